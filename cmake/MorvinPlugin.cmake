@@ -1,0 +1,33 @@
+# The plug-in: Standalone, VST3 and LV2, all built from morvin_core.
+
+set(MORVIN_LV2_URI "https://halden.audio/plugins/morvin-sampler")
+
+juce_add_plugin(MorvinSampler
+    PRODUCT_NAME "Morvin Sampler"
+    PLUGIN_NAME "Morvin Sampler"
+    COMPANY_NAME "Halden"
+    COMPANY_WEBSITE "https://halden.audio"
+    VERSION 1.0.0
+    DESCRIPTION "Sampler that maps dropped samples onto the keyboard"
+    PLUGIN_MANUFACTURER_CODE Hldn
+    PLUGIN_CODE Mvsm
+    FORMATS Standalone VST3 LV2
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Sampler
+    LV2URI ${MORVIN_LV2_URI}
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(MorvinSampler PRIVATE ${PROJECT_SOURCE_DIR}/plugin/PluginEntry.cpp)
+
+# Debian's JUCE drops the LV2URI argument and would write the bare name.
+target_compile_definitions(MorvinSampler PUBLIC
+    JucePlugin_LV2URI="${MORVIN_LV2_URI}"
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+target_link_libraries(MorvinSampler PRIVATE
+    morvin_core
+    juce::juce_recommended_config_flags)

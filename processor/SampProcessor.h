@@ -1,0 +1,106 @@
+#pragma once
+
+// The plug-in processor: owner of the parameters, the engine, the library,
+// the instrument snapshots with their history and the sample cache.
+
+#include "engine/SampEngine.h"
+#include "model/SampData.h"
+#include "processor/Library.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class SampleQuarnProcessor : public juce::AudioProcessor,
+                             private juce::Timer
+{
+public:
+    class Job;
+
+    SampleQuarnProcessor();
+    ~SampleQuarnProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Morvin Sampler"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override { return 6.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Instrument"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    // The user's own folder (Music folder, "Morvin Sampler"), created when missing.
+    static juce::File userFolder();
+
+    // The per-block settings from the host parameters, the solo mask and the tempo.
+    smp::Controls makeControls() const noexcept;
+
+    //==============================================================================
+    // Members, in the order they are built.
+    juce::AudioProcessorValueTreeState apvts;
+    smp::Engine engine;
+    smp::Library library;
+    std::atomic<int> revision { 0 };
+    std::atomic<juce::uint32> soloMask { 0 };
+    int currentLayer = 0;
+    std::vector<int> selection;
+    bool dark = false;
+    juce::String currentFile;
+    std::function<void (const juce::String&)> onStatus;
+    juce::AudioFormatManager formats;
+    smp::InstrumentPtr current;
+    std::vector<smp::InstrumentPtr> undoStack;
+    std::vector<smp::InstrumentPtr> redoStack;
+    int lastMergeId = 0;
+    juce::uint32 lastCommitMs = 0;
+    juce::CriticalSection cacheLock;
+    std::map<juce::String, smp::SamplePtr> sampleCache;
+    juce::MidiBuffer chunkMidi;
+    std::unique_ptr<Job> loader;
+    std::atomic<bool> loading { false };
+    std::atomic<int> loadDone { 0 };
+    std::atomic<int> loadTotal { 0 };
+    std::array<std::atomic<float>*, 8> macroParam {};
+    std::array<std::atomic<float>*, 4> fxmixParam {};
+    std::array<std::atomic<float>*, 8> lvolParam {};
+    std::array<std::atomic<float>*, 8> lmuteParam {};
+    std::atomic<float>* volumeParam = nullptr;
+    std::atomic<float>* tuneParam = nullptr;
+    std::atomic<float>* attackParam = nullptr;
+    std::atomic<float>* releaseParam = nullptr;
+    std::atomic<float>* toneParam = nullptr;
+    std::atomic<float>* resoParam = nullptr;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleQuarnProcessor)
+
+private:
+    static BusesProperties makeBuses();
+    void timerCallback() override;
+    void purgeCache();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleQuarnProcessor)
+};
