@@ -10,3 +10,15 @@ TEST (Records, DefaultInstrument)
     EXPECT_TRUE (inst.zones.empty());
     EXPECT_EQ (inst.poly, 32);
 }
+
+#include "model/Renames.h"
+
+TEST (Renames, ExactKeyWinsOverCaseBlindMatch)
+{
+    juce::StringPairArray renames;   // keys compare without case by default
+    renames.set ("/a/Kick.wav", "/copies/Kick.wav");
+
+    EXPECT_EQ (smp::renamedPath (renames, "/a/Kick.wav"), "/copies/Kick.wav");
+    EXPECT_EQ (smp::renamedPath (renames, "/a/kick.wav"), "/copies/Kick.wav");
+    EXPECT_EQ (smp::renamedPath (renames, "/a/snare.wav"), "");
+}
