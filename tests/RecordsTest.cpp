@@ -21,4 +21,12 @@ TEST (Renames, ExactKeyWinsOverCaseBlindMatch)
     EXPECT_EQ (smp::renamedPath (renames, "/a/Kick.wav"), "/copies/Kick.wav");
     EXPECT_EQ (smp::renamedPath (renames, "/a/kick.wav"), "/copies/Kick.wav");
     EXPECT_EQ (smp::renamedPath (renames, "/a/snare.wav"), "");
+
+    // Built with case-sensitive keys the map can hold both files.
+    juce::StringPairArray both (false);
+    both.set ("/a/Kick.wav", "/copies/Kick.wav");
+    both.set ("/a/kick.wav", "/copies/kick 2.wav");
+    EXPECT_EQ (smp::renamedPath (both, "/a/kick.wav"), "/copies/kick 2.wav");
+    EXPECT_EQ (smp::renamedPath (both, "/a/Kick.wav"), "/copies/Kick.wav");
+    EXPECT_EQ (smp::renamedPath (both, "/a/KICK.wav"), "/copies/Kick.wav");
 }
