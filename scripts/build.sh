@@ -13,4 +13,4 @@ if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 
-cmake --build "$build" --parallel "$(nproc)" "$@"
+cmake --build "$build" --parallel "${MORVIN_JOBS:-$(nproc)}" "$@"
