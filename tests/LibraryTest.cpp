@@ -2,28 +2,16 @@
 #include "processor/Library.h"
 #include "processor/SampProcessor.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 namespace
 {
-    struct TempFolder
-    {
-        TempFolder() { dir.createDirectory(); }
-        ~TempFolder() { dir.deleteRecursively(); }
+    using morvin_test::TempFolder;
 
-        juce::File make (const juce::String& relative) const
-        {
-            auto f = dir.getChildFile (relative);
-            f.getParentDirectory().createDirectory();
-            f.create();
-            return f;
-        }
-
-        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("morvin-library", {}, false);
-    };
 
     bool waitForGeneration (const smp::Library& lib, int wanted)
     {
@@ -55,7 +43,7 @@ namespace
 
 TEST (Library, ReadsFoldersAndFavouritesLeniently)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
     const auto file = tmp.dir.getChildFile ("Library.txt");
     file.replaceWithText ("folder=  /nowhere/one  \r\n"
                           "Folder=/nowhere/capital\n"
@@ -81,7 +69,7 @@ TEST (Library, ReadsFoldersAndFavouritesLeniently)
 
 TEST (Library, WithoutAFileTheUserFolderIsTheLibrary)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
 
     for (const bool empty : { false, true })
     {
@@ -103,7 +91,7 @@ TEST (Library, WithoutAFileTheUserFolderIsTheLibrary)
 
 TEST (Library, ScanFindsSortedAudioAndInstrumentsAndSurvivesLinkCycles)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
     tmp.make ("Kicks/Kick 01.WAV");
     tmp.make ("Kicks/deep/Snare.aif");
     tmp.make ("Pads/Warm.SFZ");
@@ -145,7 +133,7 @@ TEST (Library, ScanFindsSortedAudioAndInstrumentsAndSurvivesLinkCycles)
 
 TEST (Library, ScanStopsAtTheLimitAndWhenAskedTo)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
 
     for (int i = 0; i < 6; ++i)
         tmp.make ("one/s" + juce::String (i) + ".wav");
@@ -170,7 +158,7 @@ TEST (Library, ScanStopsAtTheLimitAndWhenAskedTo)
 
 TEST (Library, RestartPublishesANewScan)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
     tmp.make ("a.wav");
     smp::Library lib (tmp.dir.getChildFile ("Library.txt"));
     ASSERT_TRUE (waitForGeneration (lib, 1));
@@ -189,7 +177,7 @@ TEST (Library, RestartPublishesANewScan)
 
 TEST (Library, ToggleFavRewritesTheFileEachTime)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-library" };
     const auto file = tmp.dir.getChildFile ("sub/Library.txt");
     file.getParentDirectory().createDirectory();
     file.replaceWithText ("fav=/s/a.wav\nfolder=/nowhere\n");

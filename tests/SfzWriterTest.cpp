@@ -1,6 +1,8 @@
 #include "model/NumberText.h"
 #include "model/SfzWriter.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@
 
 namespace
 {
+    using morvin_test::TempFolder;
+
     smp::SamplePtr makeSample (const juce::String& path, int frames, double rate = 44100.0)
     {
         auto s = std::make_shared<smp::SampleData>();
@@ -30,14 +34,6 @@ namespace
         return z;
     }
 
-    struct TempFolder
-    {
-        TempFolder() { dir.createDirectory(); }
-        ~TempFolder() { dir.deleteRecursively(); }
-
-        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("morvin-sfz", {}, false);
-    };
 
     juce::String bytesOf (const juce::File& f)
     {
@@ -88,7 +84,7 @@ TEST (NumberText, RoundHalfEven)
 
 TEST (SfzWriter, EmptyInstrumentWritesTheHeaderOnly)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-sfz" };
     const auto file = tmp.dir.getChildFile ("Empty.sfz");
     smp::Instrument inst;
     inst.name = "Empty";
@@ -99,7 +95,7 @@ TEST (SfzWriter, EmptyInstrumentWritesTheHeaderOnly)
 
 TEST (SfzWriter, ExactTextOfASmallInstrument)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-sfz" };
     const auto file = tmp.dir.getChildFile ("Tiny.sfz");
     const auto copy = tmp.dir.getChildFile ("Tiny Samples").getChildFile ("c.wav");
 
@@ -191,7 +187,7 @@ TEST (SfzWriter, RegionOpcodesAndTheirThresholds)
 
 TEST (SfzWriter, PathsAreRelativeOnlyInsideTheFilesFolder)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-sfz" };
     const auto file = tmp.dir.getChildFile ("Kit.sfz");
     const auto inside = tmp.dir.getChildFile ("Kit Samples").getChildFile ("Snare.wav");
 
@@ -230,7 +226,7 @@ TEST (SfzWriter, LineBreaksInNamesCannotStartNewLines)
 
 TEST (SfzWriter, AFailedWriteKeepsTheOldFile)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-sfz" };
     // The target's name is legal, but the temporary file beside it would be too long.
     const auto file = tmp.dir.getChildFile (juce::String::repeatedString ("n", 246) + ".sfz");
     ASSERT_TRUE (file.appendText ("old"));

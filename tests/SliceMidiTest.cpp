@@ -1,11 +1,15 @@
 #include "model/SliceMidi.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 namespace
 {
+    using morvin_test::TempFolder;
+
     smp::SamplePtr makeSample (int frames, double rate = 44100.0, bool missing = false)
     {
         auto s = std::make_shared<smp::SampleData>();
@@ -52,14 +56,6 @@ namespace
         return { b[26], b[27], b[28] };
     }
 
-    struct TempFolder
-    {
-        TempFolder() { dir.createDirectory(); }
-        ~TempFolder() { dir.deleteRecursively(); }
-
-        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("morvin-midi", {}, false);
-    };
 }
 
 TEST (SliceMidi, ExactBytesPlaySlicesInKeyOrder)
@@ -91,7 +87,7 @@ TEST (SliceMidi, ExactBytesPlaySlicesInKeyOrder)
 
     EXPECT_EQ (bytesOf (smp::sliceMidiBytes (inst, 0, 120.0)), expected);
 
-    TempFolder tmp;
+    TempFolder tmp { "morvin-midi" };
     const auto file = tmp.dir.getChildFile ("Loop slices.mid");
     ASSERT_TRUE (smp::exportSliceMidi (inst, 0, 120.0, file));
     EXPECT_EQ (fileBytes (file), expected);
@@ -170,7 +166,7 @@ TEST (SliceMidi, ShortAndEmptySlicesStillEndAfterTheyStart)
 
 TEST (SliceMidi, NothingUsableWritesNothing)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-midi" };
     const auto file = tmp.dir.getChildFile ("old.mid");
     ASSERT_TRUE (file.replaceWithText ("old"));
 
@@ -185,7 +181,7 @@ TEST (SliceMidi, NothingUsableWritesNothing)
 
 TEST (SliceMidi, AFailedWriteKeepsTheOldFile)
 {
-    TempFolder tmp;
+    TempFolder tmp { "morvin-midi" };
     // The target's name is legal, but the temporary file beside it would be too long.
     const auto file = tmp.dir.getChildFile (juce::String::repeatedString ("m", 246) + ".mid");
     ASSERT_TRUE (file.appendText ("old"));

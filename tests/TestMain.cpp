@@ -7,7 +7,8 @@ int main (int argc, char** argv)
 {
     // Every run gets a fresh home and config folder, so the user's own
     // library, looks and settings are never read or written.
-    const auto home = juce::File ("/tmp").getNonexistentChildFile ("morvin-test-home", {}, false);
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("morvin-test-home-" + juce::Uuid().toString());
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
