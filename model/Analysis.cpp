@@ -9,6 +9,60 @@
 namespace smp
 {
 
+namespace
+{
+    // Smallest and largest of n values and 0 (the library's search is
+    // vectorised; min and max are exact, so the result does not depend on it).
+    std::pair<float, float> minMaxWithZero (const float* x, int n) noexcept
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
+        return { std::min (range.getStart(), 0.0f), std::max (range.getEnd(), 0.0f) };
+    }
+
+    // The average of all channels over n frames from s, written to out.
+    void mixDown (const juce::AudioBuffer<float>& buffer, int s, int n, float* out) noexcept
+    {
+        const int channels = buffer.getNumChannels();
+
+        if (channels == 0)
+        {
+            std::fill_n (out, n, 0.0f);
+            return;
+        }
+
+        const float* left = buffer.getReadPointer (0, s);
+
+        if (channels == 1)
+        {
+            std::copy_n (left, n, out);
+        }
+        else if (channels == 2)
+        {
+            const float* right = buffer.getReadPointer (1, s);
+
+            for (int i = 0; i < n; ++i)
+                out[i] = (left[i] + right[i]) * 0.5f;
+        }
+        else
+        {
+            std::copy_n (left, n, out);
+
+            for (int c = 1; c < channels; ++c)
+            {
+                const float* in = buffer.getReadPointer (c, s);
+
+                for (int i = 0; i < n; ++i)
+                    out[i] += in[i];
+            }
+
+            const float count = (float) channels;
+
+            for (int i = 0; i < n; ++i)
+                out[i] /= count;
+        }
+    }
+} // namespace
+
 std::vector<float> monoMix (const juce::AudioBuffer<float>& buffer, int first, int end)
 {
     const int frames = buffer.getNumSamples();
@@ -18,43 +72,8 @@ std::vector<float> monoMix (const juce::AudioBuffer<float>& buffer, int first, i
     if (e < s)
         return {};
 
-    std::vector<float> mono ((size_t) (e - s), 0.0f);
-    const int channels = buffer.getNumChannels();
-
-    if (channels == 0 || e == s)
-        return mono;
-
-    float* out = mono.data();
-    const int n = e - s;
-
-    if (channels == 1)
-    {
-        std::copy_n (buffer.getReadPointer (0, s), n, out);
-    }
-    else if (channels == 2)
-    {
-        const float* l = buffer.getReadPointer (0, s);
-        const float* r = buffer.getReadPointer (1, s);
-
-        for (int i = 0; i < n; ++i)
-            out[i] = (l[i] + r[i]) * 0.5f;
-    }
-    else
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* in = buffer.getReadPointer (c, s);
-
-            for (int i = 0; i < n; ++i)
-                out[i] += in[i];
-        }
-
-        const float count = (float) channels;
-
-        for (int i = 0; i < n; ++i)
-            out[i] /= count;
-    }
-
+    std::vector<float> mono ((size_t) (e - s));
+    mixDown (buffer, s, e - s, mono.data());
     return mono;
 }
 
@@ -78,16 +97,9 @@ void overview (const float* mono, int frames, std::vector<float>& peakMin, std::
         const auto a = (int) ((int64_t) i * f / points);
         const auto b = std::max (a + 1, (int) ((int64_t) (i + 1) * f / points));
 
-        float lo = 0.0f, hi = 0.0f;
-
-        for (int j = a; j < b; ++j)
-        {
-            lo = std::min (lo, mono[j]);
-            hi = std::max (hi, mono[j]);
-        }
-
-        peakMin[(size_t) i] = lo;
-        peakMax[(size_t) i] = hi;
+        const auto range = minMaxWithZero (mono + a, b - a);
+        peakMin[(size_t) i] = range.first;
+        peakMax[(size_t) i] = range.second;
     }
 }
 
@@ -105,20 +117,22 @@ void analyse (SampleData& sample)
     if (frames <= 0)
         return;
 
-    const auto mono = monoMix (sample.buffer, 0, frames);
+    // The same mix as monoMix, into a block that needs no clearing first.
+    juce::HeapBlock<float> mono ((size_t) frames);
+    mixDown (sample.buffer, 0, frames, mono.get());
     const double rate = sample.sampleRate;
 
-    overview (mono.data(), frames, sample.peakMin, sample.peakMax);
+    overview (mono.get(), frames, sample.peakMin, sample.peakMax);
 
     float confidence = 0.0f;
-    const float note = detectPitch (mono.data(), frames, rate, confidence);
+    const float note = detectPitch (mono.get(), frames, rate, confidence);
     sample.pitchConf = confidence;
 
     // Very short sounds give unreliable periods, so they keep no pitch.
     if (note >= 0.0f && note <= 127.0f && confidence >= 0.75f && rate > 0.0 && frames / rate >= 0.12)
         sample.pitch = note;
 
-    sample.hits = findOnsets (mono.data(), frames, rate);
+    sample.hits = findOnsets (mono.get(), frames, rate);
     sample.bpm = guessTempo (frames, rate, sample.hits.size());
 }
 

@@ -14,6 +14,27 @@ namespace
     {
         return rate > 0.0 && std::isfinite (rate) ? std::min (rate, 1.0e8) : 0.0;
     }
+    // Independent lanes keep the adds from waiting on each other.
+    double sumOfSquares (const float* x, int n) noexcept
+    {
+        constexpr int lanes = 8;
+        double acc[lanes] {};
+        int j = 0;
+
+        for (; j + lanes <= n; j += lanes)
+            for (int k = 0; k < lanes; ++k)
+                acc[k] += (double) x[j + k] * x[j + k];
+
+        double sum = 0.0;
+
+        for (int k = 0; k < lanes; ++k)
+            sum += acc[k];
+
+        for (; j < n; ++j)
+            sum += (double) x[j] * x[j];
+
+        return sum;
+    }
 } // namespace
 
 std::vector<int> findOnsets (const float* mono, int frames, double rate)
@@ -38,13 +59,7 @@ std::vector<int> findOnsets (const float* mono, int frames, double rate)
 
     for (int k = 0; k < hops; ++k)
     {
-        const float* x = mono + (size_t) k * (size_t) hop;
-        double sum = 0.0;
-
-        for (int j = 0; j < hop; ++j)
-            sum += (double) x[j] * x[j];
-
-        energy[(size_t) k] = sum / hop;
+        energy[(size_t) k] = sumOfSquares (mono + (size_t) k * (size_t) hop, hop) / hop;
         loudest = std::max (loudest, energy[(size_t) k]);
     }
 

@@ -40,8 +40,8 @@ double noteOf (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
 } // namespace
 
 // Sines across the range and the decimation factors: 44.1 and 48 kHz are
-// analysed as they are, 96 kHz at half and 192 kHz at a quarter rate. (Above
-// about 2 kHz the refinement's bias passes 0.05 semitone.)
+// searched at half their rate, 96 and 192 kHz at a quarter. (Above about
+// 2 kHz the refinement's bias passes 0.05 semitone.)
 TEST (Analysis, SinesGiveTheirNote)
 {
     struct Case { double rate; double hz; int channels; };
@@ -114,6 +114,33 @@ TEST (Analysis, SignalsWithoutPitch)
     smp::analyse (*hiss);
     EXPECT_EQ (hiss->pitch, -1.0f);
     EXPECT_LT (hiss->pitchConf, 0.75f);
+}
+
+// Rates above 30 kHz are halved and above 70 kHz quartered before the
+// search, which needs 600 frames after that.
+TEST (Analysis, DecimationBeforeTheSearch)
+{
+    struct Case { double rate; int frames; bool searched; };
+    const Case cases[] {
+        { 22050.0, 600, true },   { 22050.0, 599, false },  { 30000.0, 600, true },
+        { 44100.0, 1200, true },  { 44100.0, 1199, false }, { 70000.0, 1200, true },
+        { 70000.0, 1199, false }, { 96000.0, 2400, true },  { 96000.0, 2399, false },
+        { 192000.0, 2400, true }, { 192000.0, 2399, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> x ((size_t) c.frames);
+
+        for (int i = 0; i < c.frames; ++i)
+            x[(size_t) i] = (float) std::sin (twoPi * 2000.0 * i / c.rate);
+
+        float confidence = 0.0f;
+        const float note = smp::detectPitch (x.data(), c.frames, c.rate, confidence);
+
+        EXPECT_EQ (confidence > 0.0f, c.searched) << c.rate << " " << c.frames;
+        EXPECT_EQ (note >= 0.0f, c.searched) << c.rate << " " << c.frames;
+    }
 }
 
 TEST (Analysis, SilenceAndRerunReset)
