@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace smp
 {
@@ -23,6 +24,9 @@ namespace
     void mixDown (const juce::AudioBuffer<float>& buffer, int s, int n, float* out) noexcept
     {
         const int channels = buffer.getNumChannels();
+
+        if (n <= 0)
+            return;
 
         if (channels == 0)
         {
