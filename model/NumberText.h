@@ -1,7 +1,9 @@
 #pragma once
 
-// Number texts for files that other programs read. They never depend on the
-// C locale, so a host that switched to a decimal comma still writes "0.5".
+// Number texts in files: writing texts that other programs read, and reading
+// texts from files and state blocks where anything may turn up. Neither
+// depends on the C locale, so a host that switched to a decimal comma still
+// writes and reads "0.5".
 
 #include <juce_core/juce_core.h>
 
@@ -16,5 +18,15 @@ juce::String generalNumber (double value);
 // The nearest integer, halves going to the even neighbour (12.5 -> 12,
 // 13.5 -> 14). Limited to the int range; not-a-number gives 0.
 int roundHalfEven (double value) noexcept;
+
+// Optional blanks and sign, then the leading decimal digits; a text that does
+// not begin with a number reads 0. Digits beyond the int range saturate
+// instead of wrapping round to an unrelated value.
+int intFromText (const juce::String& text) noexcept;
+
+// The text read as a double (the framework's reading, which understands "nan"
+// and "inf"), narrowed to float. False when the result is not a finite float,
+// which includes doubles too large for a float.
+bool floatFromText (const juce::String& text, float& result) noexcept;
 
 } // namespace smp

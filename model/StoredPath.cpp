@@ -17,19 +17,18 @@ juce::String pathFor (const SampleData& sample, const juce::File& target, const 
             path = copy;
     }
 
-    if (path.startsWith ("factory:") || target == juce::File())
+    if (path.startsWith ("factory:") || target == juce::File()
+        || ! (path.startsWithChar ('/') || path.startsWithChar ('~')))
         return path;
 
-    if (path.startsWithChar ('/') || path.startsWithChar ('~'))
-    {
-        const juce::File file (path);
-        const auto folder = target.getParentDirectory();
+    const juce::File file (path);
+    const auto folder = target.getParentDirectory();
 
-        if (file.isAChildOf (folder))
-            return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
-    }
+    if (! file.isAChildOf (folder))
+        return path;
 
-    return path;
+    // Only the platform's separator: on Linux a backslash is part of a file name.
+    return file.getRelativePathFrom (folder).replaceCharacter (juce::File::getSeparatorChar(), '/');
 }
 
 } // namespace smp

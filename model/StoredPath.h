@@ -11,6 +11,7 @@ namespace smp
 
 // `target` is the file being written (none leaves the path unchanged);
 // `renames` is the copied-path map, or none.
-juce::String pathFor (const SampleData& sample, const juce::File& target, const juce::StringPairArray* renames);
+juce::String pathFor (const SampleData& sample, const juce::File& target,
+                      const juce::StringPairArray* renames = nullptr);
 
 } // namespace smp

@@ -209,9 +209,6 @@ void SampleQuarnProcessor::purgeCache()
 }
 
 //==============================================================================
-void SampleQuarnProcessor::getStateInformation (juce::MemoryBlock&) {}
-void SampleQuarnProcessor::setStateInformation (const void*, int) {}
-
 juce::AudioProcessorEditor* SampleQuarnProcessor::createEditor()
 {
     return new SampleQuarnEditor (*this);

@@ -61,6 +61,30 @@ public:
     smp::Controls makeControls() const noexcept;
 
     //==============================================================================
+    // Snapshots and history, message thread. The caller gives up the snapshot
+    // it commits: nothing changes it afterwards. A non-zero merge id joins the
+    // previous step when that step had the same id and lies less than
+    // mergeWindowMs back.
+    static constexpr juce::uint32 mergeWindowMs = 1200;
+    static constexpr size_t maxUndoSteps = 60;
+
+    void commit (smp::InstrumentPtr snapshot, int mergeId);
+    void undo();
+    void redo();
+
+    // Sets a host parameter from a value in its own units, clamped into its
+    // range, and tells the host. Outside the undo history.
+    void setValue (const juce::String& id, float value);
+
+    // The "Controls" element: every host parameter's value in its own units.
+    std::unique_ptr<juce::XmlElement> controlsXml() const;
+    void applyControls (const juce::XmlElement* controls);
+
+    // The sample a path text names, from the cache or read from its file; a
+    // placeholder marked missing when it cannot be read. Never empty.
+    smp::SamplePtr sample (const juce::String& path);
+
+    //==============================================================================
     // Members, in the order they are built.
     juce::AudioProcessorValueTreeState apvts;
     smp::Engine engine;
@@ -78,6 +102,8 @@ public:
     std::vector<smp::InstrumentPtr> redoStack;
     int lastMergeId = 0;
     juce::uint32 lastCommitMs = 0;
+    // The merge window's millisecond source; tests put a clock of their own here.
+    std::function<juce::uint32()> millisecondClock { [] { return juce::Time::getMillisecondCounter(); } };
     juce::CriticalSection cacheLock;
     std::map<juce::String, smp::SamplePtr> sampleCache;
     juce::MidiBuffer chunkMidi;

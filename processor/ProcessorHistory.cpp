@@ -1,0 +1,61 @@
+#include "processor/SampProcessor.h"
+
+// Every edit is a new snapshot: commit keeps the history, hands the snapshot
+// to the engine and raises the revision the editor polls, in that order.
+
+void SampleQuarnProcessor::commit (smp::InstrumentPtr snapshot, int mergeId)
+{
+    if (snapshot == nullptr)
+        return;
+
+    const juce::uint32 now = millisecondClock != nullptr ? millisecondClock() : juce::Time::getMillisecondCounter();
+
+    // Unsigned difference: the counter's wrap after 49 days does no harm.
+    const bool merges = mergeId != 0 && mergeId == lastMergeId && (juce::uint32) (now - lastCommitMs) < mergeWindowMs;
+
+    if (! merges)
+    {
+        undoStack.push_back (current);
+
+        if (undoStack.size() > maxUndoSteps)
+            undoStack.erase (undoStack.begin());
+    }
+
+    redoStack.clear();
+
+    // Also when merging, so a drag keeps merging however long it lasts.
+    lastMergeId = mergeId;
+    lastCommitMs = now;
+
+    current = std::move (snapshot);
+    engine.setInstrument (current);
+    revision.fetch_add (1);
+}
+
+void SampleQuarnProcessor::undo()
+{
+    if (undoStack.empty())
+        return;
+
+    redoStack.push_back (current);
+    current = undoStack.back();
+    undoStack.pop_back();
+    lastMergeId = 0;
+    selection.clear();
+    engine.setInstrument (current);
+    revision.fetch_add (1);
+}
+
+void SampleQuarnProcessor::redo()
+{
+    if (redoStack.empty())
+        return;
+
+    undoStack.push_back (current);
+    current = redoStack.back();
+    redoStack.pop_back();
+    lastMergeId = 0;
+    selection.clear();
+    engine.setInstrument (current);
+    revision.fetch_add (1);
+}
