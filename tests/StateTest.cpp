@@ -1,5 +1,6 @@
 #include "processor/Parameters.h"
 #include "processor/SampProcessor.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,8 @@ namespace
 {
     struct State : ::testing::Test
     {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("morvin-state", {}, false);
-
-        State() { folder.createDirectory(); }
-        ~State() override { folder.deleteRecursively(); }
+        morvin_test::TempFolder tmp { "morvin-state" };
+        juce::File folder = tmp.dir;
 
         // A short WAV file of `channels` channels holding a ramp.
         juce::File writeWav (const juce::String& name, int frames, int channels = 1)
