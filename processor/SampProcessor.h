@@ -84,6 +84,13 @@ public:
     // placeholder marked missing when it cannot be read. Never empty.
     smp::SamplePtr sample (const juce::String& path);
 
+    // Zone tools, message thread. Each works on a copy of the current
+    // instrument and commits it as one undo step, also when nothing changed.
+    // Indices outside the zone list are skipped.
+    int autoLoop (const std::vector<int>& zoneIndices);      // zones given loop points
+    int detectRoot (const std::vector<int>& zoneIndices);    // zones retuned
+    int slice (int zoneIndex, int count);                    // slices made; selects them
+
     //==============================================================================
     // Members, in the order they are built.
     juce::AudioProcessorValueTreeState apvts;
