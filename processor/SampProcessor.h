@@ -84,6 +84,16 @@ public:
     // placeholder marked missing when it cannot be read. Never empty.
     smp::SamplePtr sample (const juce::String& path);
 
+    // Writes the current instrument as an own instrument file with its
+    // "Controls"; withSamples first copies the samples beside it. True when
+    // the file was written; the instrument itself is not changed.
+    bool saveInstrument (const juce::File& target, bool withSamples);
+
+    // Copies the instrument's samples into the folder beside `target` named
+    // after it with " Samples" appended, or writes them as 24-bit WAV files
+    // when they have no file. Gives each copied sample's path -> its copy.
+    juce::StringPairArray collectSamples (const smp::Instrument& instrument, const juce::File& target);
+
     // Zone tools, message thread. Each works on a copy of the current
     // instrument and commits it as one undo step, also when nothing changed.
     // Indices outside the zone list are skipped.
