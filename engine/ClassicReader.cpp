@@ -1,6 +1,7 @@
 #include "engine/ClassicReader.h"
 
 #include "engine/Hermite.h"
+#include "engine/HermiteRun.h"
 #include "engine/LoopWrap.h"
 
 namespace smp
@@ -31,23 +32,23 @@ namespace
         }
     };
 
-    template <bool Stereo>
+    // A chunk that meets no wrap, crossfade or end fade: positions first, then the reads.
     void readPlain (const Reader& rd, double& pos, double step, float* outL, float* outR, int m) noexcept
     {
+        TapRun run;
         double p = pos;
 
         for (int i = 0; i < m; ++i)
         {
-            const double at = rd.mirror + rd.sign * p;
-            outL[i] = hermite (rd.left, rd.frames, at);
-
-            if constexpr (Stereo)
-                outR[i] = hermite (rd.right, rd.frames, at);
-
+            setTap (run, i, rd.mirror + rd.sign * p);
             p += step;
         }
 
         pos = p;
+        hermiteRunChecked (rd.left, rd.frames, run, m, outL);
+
+        if (rd.right != nullptr)
+            hermiteRunChecked (rd.right, rd.frames, run, m, outR);
     }
 }
 
@@ -69,11 +70,7 @@ int readClassic (Engine::Voice& v, double step, float* outL, float* outR, int m)
 
     if (v.pos + step * (double) m + 1.0 < plainBelow)
     {
-        if (stereo)
-            readPlain<true> (rd, v.pos, step, outL, outR, m);
-        else
-            readPlain<false> (rd, v.pos, step, outL, outR, m);
-
+        readPlain (rd, v.pos, step, outL, outR, m);
         return m;
     }
 

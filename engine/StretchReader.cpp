@@ -2,7 +2,7 @@
 
 #include "engine/GrainSearch.h"
 #include "engine/Hann.h"
-#include "engine/Hermite.h"
+#include "engine/HermiteRun.h"
 #include "engine/LoopWrap.h"
 
 #include <algorithm>
@@ -37,57 +37,65 @@ double stretchSpeed (float layerSpeed, float speedMod, bool followTempo, double 
 
 namespace
 {
-    template <bool Stereo>
-    void readRun (Engine::Voice& v, const StretchMotion& mo, double mirror, double sign, float* outL, float* outR,
-                  int from, int to, double limit, double loopLength, bool loopActive) noexcept
+    // One grain over a run of output samples: its window and read positions first (with the
+    // grain's own phase and position advancing per sample), then the weighted reads. A grain
+    // that reaches phase 1 falls silent there and stays.
+    void addGrain (Engine::Voice& v, int g, const StretchMotion& mo, double mirror, double sign,
+                   float* outL, float* outR, int n) noexcept
     {
+        float phase = v.grainPhase[(size_t) g];
+
+        if (phase >= 1.0f)
+            return;
+
         const float phaseStep = 0.5f / (float) mo.hop;
-        const float* left = v.left;
-        const float* right = v.right;
-        const int frames = v.frames;
+        double gp = v.grainPos[(size_t) g];
+        TapRun run;
+        float w[TapRun::capacity];
+        int count = 0;
 
-        for (int i = from; i < to; ++i)
+        while (count < n && phase < 1.0f)
         {
-            float l = 0.0f, r = 0.0f;
+            w[count] = hannAt (phase);
+            setTap (run, count, mirror + sign * gp);
+            gp += mo.step;
+            phase += phaseStep;
+            ++count;
+        }
 
-            for (int g = 0; g < 2; ++g)
-            {
-                const float phase = v.grainPhase[(size_t) g];
+        v.grainPhase[(size_t) g] = phase;
+        v.grainPos[(size_t) g] = gp;
 
-                if (phase >= 1.0f)
-                    continue;
+        hermiteRunChecked (v.left, v.frames, run, count, outL, w);
 
-                const float w = hannAt (phase);
-                const double at = mirror + sign * v.grainPos[(size_t) g];
-                l += w * hermite (left, frames, at);
+        if (v.right != nullptr)
+            hermiteRunChecked (v.right, v.frames, run, count, outR, w);
+    }
 
-                if constexpr (Stereo)
-                    r += w * hermite (right, frames, at);
+    void advancePlayPosition (Engine::Voice& v, double advance, int n, double limit, double loopLength,
+                              bool loopActive) noexcept
+    {
+        double pos = v.stretchPos;
 
-                v.grainPos[(size_t) g] += mo.step;
-                v.grainPhase[(size_t) g] = phase + phaseStep;
-            }
+        for (int i = 0; i < n; ++i)
+        {
+            pos += advance;
 
-            outL[i] = l;
-
-            if constexpr (Stereo)
-                outR[i] = r;
-
-            v.stretchPos += mo.advance;
-
-            if (v.stretchPos >= limit)
+            if (pos >= limit)
             {
                 if (loopActive)
                 {
-                    v.stretchPos = wrapIntoLoop (v.stretchPos, limit, loopLength);
+                    pos = wrapIntoLoop (pos, limit, loopLength);
                 }
                 else
                 {
-                    v.stretchPos = limit;
+                    pos = limit;
                     v.fastFade = true;
                 }
             }
         }
+
+        v.stretchPos = pos;
     }
 }
 
@@ -123,10 +131,14 @@ void readStretch (Engine::Voice& v, const StretchMotion& mo, float* outL, float*
 
         const int run = std::min (m - i, v.grainCountdown);
 
+        std::fill (outL + i, outL + i + run, 0.0f);
+
         if (stereo)
-            readRun<true> (v, mo, mirror, sign, outL, outR, i, i + run, limit, loopLength, loopActive);
-        else
-            readRun<false> (v, mo, mirror, sign, outL, outR, i, i + run, limit, loopLength, loopActive);
+            std::fill (outR + i, outR + i + run, 0.0f);
+
+        addGrain (v, 0, mo, mirror, sign, outL + i, outR + i, run);
+        addGrain (v, 1, mo, mirror, sign, outL + i, outR + i, run);
+        advancePlayPosition (v, mo.advance, run, limit, loopLength, loopActive);
 
         v.grainCountdown -= run;
         i += run;
