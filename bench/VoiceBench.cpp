@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numeric>
 #include <memory>
 #include <random>
 #include <vector>
@@ -105,33 +106,34 @@ namespace
         for (int i = 0; i < 4800 / n + 1; ++i)
             engine->process (left, right, 1, n, empty, controls);
 
-        // 64 with fading: four new notes every 6 ms steal four voices, which fade meanwhile.
-        std::vector<juce::MidiBuffer> steals;
+        // 64 with fading: every 6 ms four new notes steal four voices, which fade meanwhile; the
+        // pattern repeats after a whole number of blocks. With a MIDI event at every sample the
+        // mod wheel moves at each one.
+        const int cycle = 288 / std::gcd (n, 288);
+        std::vector<juce::MidiBuffer> blocks ((size_t) cycle * 8);
+        int nextNote = 60;
 
-        if (withFading)
-            for (int k = 0; k < 60; ++k)
-                steals.push_back (noteOns (60 + 4 * k, 4));
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const int64_t from = (int64_t) b * n;
 
-        const int stealEvery = std::max (1, 288 / n);
+            if (withFading)
+                for (int64_t t = ((from + 287) / 288) * 288; t < from + n; t += 288)
+                    for (int k = 0; k < 4; ++k)
+                        blocks[b].addEvent (juce::MidiMessage::noteOn (1, 36 + (nextNote++) % 60, (juce::uint8) 90),
+                                            (int) (t - from));
 
-        juce::MidiBuffer perSample;
-
-        if (scenario == classicMidiEverySample)
-            for (int i = 0; i < n; ++i)
-                perSample.addEvent (juce::MidiMessage::controllerEvent (1, 1, i % 128), i);
+            if (scenario == classicMidiEverySample)
+                for (int i = 0; i < n; ++i)
+                    blocks[b].addEvent (juce::MidiMessage::controllerEvent (1, 1, i % 128), i);
+        }
 
         double voiceSamples = 0.0;
         int64_t block = 0;
 
         for (auto _ : state)
         {
-            const juce::MidiBuffer* midi = &empty;
-
-            if (scenario == classicMidiEverySample)
-                midi = &perSample;
-            else if (withFading && block % stealEvery == 0)
-                midi = &steals[(size_t) ((block / stealEvery) % (int64_t) steals.size())];
-
+            const juce::MidiBuffer* midi = &blocks[(size_t) (block % (int64_t) blocks.size())];
             engine->process (left, right, 1, n, *midi, controls);
             benchmark::DoNotOptimize (l.data());
             voiceSamples += (double) engine->activeVoices.load() * n;

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define SMP_SEARCH_SSE 1
+#endif
+
 namespace smp
 {
 
@@ -38,51 +43,81 @@ namespace
         return true;
     }
 
-    // Eight independent partial sums, so the compiler can keep them in vector registers.
-    inline float dot (const float* a, const float* b, int n) noexcept
+   #if SMP_SEARCH_SSE
+    inline float horizontalSum (__m128 v) noexcept
     {
-        float acc[8] {};
-        int j = 0;
-
-        for (; j + 8 <= n; j += 8)
-            for (int k = 0; k < 8; ++k)
-                acc[k] += a[j + k] * b[j + k];
-
-        float sum = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-
-        for (; j < n; ++j)
-            sum += a[j] * b[j];
-
-        return sum;
+        const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (1, 1, 1, 1))));
     }
+   #endif
 
-    // Four neighbouring correlations at once (a, a + 2, a + 4, a + 6 against b): each load of
-    // b serves four products.
-    inline void dot4Stride2 (const float* a, const float* b, int n, float* out) noexcept
+    // Correlation and energy of one window (n a multiple of 8) against another.
+    inline void correlate (const float* w, const float* other, int n, float& corr, float& energy) noexcept
     {
-        float acc0[8] {}, acc1[8] {}, acc2[8] {}, acc3[8] {};
+       #if SMP_SEARCH_SSE
+        __m128 c0 = _mm_setzero_ps(), c1 = c0, e0 = c0, e1 = c0;
 
         for (int j = 0; j < n; j += 8)
         {
-            for (int k = 0; k < 8; ++k)
-            {
-                const float bv = b[j + k];
-                acc0[k] += a[j + k] * bv;
-                acc1[k] += a[j + k + 2] * bv;
-                acc2[k] += a[j + k + 4] * bv;
-                acc3[k] += a[j + k + 6] * bv;
-            }
+            const __m128 x0 = _mm_loadu_ps (w + j), x1 = _mm_loadu_ps (w + j + 4);
+            c0 = _mm_add_ps (c0, _mm_mul_ps (x0, _mm_loadu_ps (other + j)));
+            c1 = _mm_add_ps (c1, _mm_mul_ps (x1, _mm_loadu_ps (other + j + 4)));
+            e0 = _mm_add_ps (e0, _mm_mul_ps (x0, x0));
+            e1 = _mm_add_ps (e1, _mm_mul_ps (x1, x1));
         }
 
-        auto fold = [] (const float* acc)
-        {
-            return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-        };
+        corr = horizontalSum (_mm_add_ps (c0, c1));
+        energy = horizontalSum (_mm_add_ps (e0, e1));
+       #else
+        float c = 0.0f, e = 0.0f;
 
-        out[0] = fold (acc0);
-        out[1] = fold (acc1);
-        out[2] = fold (acc2);
-        out[3] = fold (acc3);
+        for (int j = 0; j < n; ++j)
+        {
+            c += w[j] * other[j];
+            e += w[j] * w[j];
+        }
+
+        corr = c;
+        energy = e;
+       #endif
+    }
+
+    // Four neighbouring correlations at once: windows a, a + 2, a + 4, a + 6 against b
+    // (n a multiple of 4); each load of b serves four products.
+    inline void correlate4 (const float* a, const float* b, int n, float* out) noexcept
+    {
+       #if SMP_SEARCH_SSE
+        __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+
+        for (int j = 0; j < n; j += 4)
+        {
+            const __m128 bv = _mm_loadu_ps (b + j);
+            s0 = _mm_add_ps (s0, _mm_mul_ps (_mm_loadu_ps (a + j), bv));
+            s1 = _mm_add_ps (s1, _mm_mul_ps (_mm_loadu_ps (a + j + 2), bv));
+            s2 = _mm_add_ps (s2, _mm_mul_ps (_mm_loadu_ps (a + j + 4), bv));
+            s3 = _mm_add_ps (s3, _mm_mul_ps (_mm_loadu_ps (a + j + 6), bv));
+        }
+
+        _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+        _mm_storeu_ps (out, _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3)));
+       #else
+        for (int k = 0; k < 4; ++k)
+        {
+            float sum = 0.0f;
+
+            for (int j = 0; j < n; ++j)
+                sum += a[j + 2 * k] * b[j];
+
+            out[k] = sum;
+        }
+       #endif
+    }
+
+    // dst[k] = src[2k] for k < count.
+    inline void gatherEven (const float* src, float* dst, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            dst[k] = src[2 * k];
     }
 
     inline double score (double correlation, double energy) noexcept
@@ -103,43 +138,38 @@ double alignGrain (const float* left, int start, int end, double playPos, double
 
     // Coarse pass over every second frame. The window of shift s starts at cand + s; the
     // strided frames are gathered once so that every correlation reads contiguous memory.
-    alignas (32) float ref[coarseTaps];
-    alignas (32) float strided[candidateFrames + 8];
+    alignas (16) float ref[coarseTaps];
+    alignas (16) float strided[candidateFrames + 8];
+    gatherEven (next, ref, coarseTaps);
 
-    for (int j = 0; j < coarseTaps; ++j)
-        ref[j] = next[2 * j];
-
+    // The unshifted candidate must be beaten by more than 1e-6.
     double best = 0.0;
     int bestShift = 0;
     {
-        float own[coarseTaps];
-
-        for (int j = 0; j < coarseTaps; ++j)
-            own[j] = cand[2 * j];
-
-        const double e = 1e-9 + (double) dot (own, own, coarseTaps);
-        best = score ((double) dot (own, ref, coarseTaps), e) + 1e-6;
+        alignas (16) float own[coarseTaps];
+        gatherEven (cand, own, coarseTaps);
+        float c, e;
+        correlate (own, ref, coarseTaps, c, e);
+        best = score ((double) c, 1e-9 + (double) e) + 1e-6;
     }
 
-    const int shifts = (r.hi - r.lo) / 4 + 1;
+    const int shifts = std::min ((r.hi - r.lo) / 4 + 1, maxCoarse);   // hi - lo is at most 960
     const int gathered = 2 * (shifts - 1) + coarseTaps;
-
-    for (int k = 0; k < gathered; ++k)
-        strided[k] = cand[r.lo + 2 * k];
+    gatherEven (cand + r.lo, strided, gathered);
 
     for (int k = gathered; k < gathered + 8; ++k)
         strided[k] = 0.0f;
 
-    // Window energies by running sums in double precision: shift i covers strided[2i .. 2i + 191].
+    float corr[maxCoarse + 3];
+
+    for (int i = 0; i < shifts; i += 4)
+        correlate4 (strided + 2 * i, ref, coarseTaps, corr + i);
+
+    // Window energies by a running sum in double precision: shift i covers strided[2i .. 2i + 191].
     double energy = 0.0;
 
     for (int j = 0; j < coarseTaps; ++j)
         energy += (double) strided[j] * (double) strided[j];
-
-    float corr[maxCoarse + 3];
-
-    for (int i = 0; i < shifts; i += 4)
-        dot4Stride2 (strided + 2 * i, ref, coarseTaps, corr + i);
 
     for (int i = 0; i < shifts; ++i)
     {
@@ -166,8 +196,9 @@ double alignGrain (const float* left, int start, int end, double playPos, double
 
     for (int s = from; s <= to; ++s)
     {
-        const float* w = cand + s;
-        const double sc = score ((double) dot (w, next, window), 1e-9 + (double) dot (w, w, window));
+        float c, e;
+        correlate (cand + s, next, window, c, e);
+        const double sc = score ((double) c, 1e-9 + (double) e);
 
         if (sc > bestFine)
         {

@@ -12,7 +12,7 @@ inline void panGains (float p, float g, float& left, float& right) noexcept
     if (std::isnan (p))
         p = 0.0f;
 
-    const float angle = p < -1.0f ? 0.0f : (std::fmin (p, 1.0f) + 1.0f) * 0.7853981633974483f;
+    const float angle = p < -1.0f ? 0.0f : ((p < 1.0f ? p : 1.0f) + 1.0f) * 0.7853981633974483f;
     left = std::cos (angle) * g * 1.4142f;
     right = std::sin (angle) * g * 1.4142f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -36,7 +37,8 @@ inline float svfCorner (float fc, double sampleRate) noexcept
     if (! (fc >= 20.0f))
         return 20.0f;
 
-    return std::fmin (fc, std::fmin ((float) (0.45 * sampleRate), 20000.0f));
+    const float top = std::min ((float) (0.45 * sampleRate), 20000.0f);
+    return fc < top ? fc : top;
 }
 
 // Coefficients for a corner (Hz) and a resonance 0..0.98 as the stage uses it.
@@ -45,7 +47,7 @@ inline SvfCoefs svfCoefs (SvfResponse response, int stages, float corner, float 
     SvfCoefs c;
     c.response = response;
     c.stages = stages;
-    const float g = (float) std::tan (3.14159265358979323846 * (double) corner / sampleRate);
+    const float g = std::tan ((float) (3.14159265358979323846 / sampleRate) * corner);
     c.k = 2.0f - 1.96f * resonance;
     c.a1 = 1.0f / (1.0f + g * (g + c.k));
     c.a2 = g * c.a1;

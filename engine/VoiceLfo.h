@@ -27,7 +27,8 @@ template <typename Draw>
 inline void advanceLfoPhase (float& phase, float& value, float& prev, float rateHz, float rateMod, float dt,
                              Draw&& draw) noexcept
 {
-    const float next = phase + std::exp2 (3.0f * rateMod) * rateHz * dt;
+    const float speed = rateMod == 0.0f ? 1.0f : std::exp2 (3.0f * rateMod);
+    const float next = phase + speed * rateHz * dt;
 
     if (! std::isfinite (next))
         return;   // a rate that is not a number holds the phase instead of poisoning it
