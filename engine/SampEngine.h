@@ -184,6 +184,12 @@ private:
     void releaseSustained() noexcept;
     void fadeAllVoices() noexcept;
 
+    // Voices: claiming a slot and filling it at note-on, freeing it when it ends.
+    Voice& claimVoiceSlot (const Instrument& inst) noexcept;
+    void startVoice (Voice& v, const Instrument& inst, const Controls& controls, const Zone& zone,
+                     int channel, int note, float velocity) noexcept;
+    static void freeVoice (Voice& v) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };
 

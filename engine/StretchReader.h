@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/SampEngine.h"
+
+namespace smp
+{
+
+// Stretch playback: two Hann grains, each 2 x hop output samples long and started every hop
+// samples, read the sample at `step` (the pitch) while the play position moves at `advance`
+// frames per output sample (the speed), so that pitch and duration are independent.
+struct StretchMotion
+{
+    int hop = 32;          // output samples between grain starts
+    double step = 1.0;     // frames per output sample inside a grain
+    double advance = 1.0;  // frames per output sample of the play position
+};
+
+// Half a grain in output samples for a grain length in milliseconds: at least 32.
+int stretchHop (float grainMs, double sampleRate) noexcept;
+
+// The play speed: the layer's speed, the "Stretch Speed" rows (x 2 to the power 2 x sum) and,
+// when following the tempo, host tempo over the sample's tempo; limited to 0..8. A speed that
+// is not a number plays as recorded.
+double stretchSpeed (float layerSpeed, float speedMod, bool followTempo, double hostBpm, float sampleBpm) noexcept;
+
+// Renders m output samples into outL (and outR for a two-channel sample). A voice without an
+// active loop that reaches its end gets its fast fade and holds its play position there.
+void readStretch (Engine::Voice& voice, const StretchMotion& motion, float* outL, float* outR, int m) noexcept;
+
+} // namespace smp
