@@ -126,7 +126,10 @@ TEST_F (EngineFixture, PanicComesBeforeTheKeyboardQueueAndMidi)
     EXPECT_TRUE (held (62));
     EXPECT_TRUE (held (64));
     EXPECT_FALSE (engine->sustain);
-    EXPECT_EQ (engine->monoCount, 0);
+    // The stack was emptied first; the notes after the panic stand on it.
+    ASSERT_EQ (engine->monoCount, 2);
+    EXPECT_EQ (engine->monoNotes[0], 62);
+    EXPECT_EQ (engine->monoNotes[1], 64);
 }
 
 TEST_F (EngineFixture, KeyboardQueueHoldsSixtyThree)
