@@ -14,20 +14,32 @@ namespace
     }
 }
 
+namespace
+{
+    // Applies `edit` to each listed zone of a copy of `current` and commits the
+    // copy as one step, changed or not. Gives how many zones `edit` changed.
+    template <typename Edit>
+    int editZones (SampleQuarnProcessor& p, const std::vector<int>& zoneIndices, Edit&& edit)
+    {
+        auto copy = std::make_shared<smp::Instrument> (*p.current);
+        int count = 0;
+
+        for (int index : zoneIndices)
+            if (validIndex (*copy, index) && copy->zones[(size_t) index].sample != nullptr
+                && edit (copy->zones[(size_t) index]))
+                ++count;
+
+        p.commit (std::move (copy), 0);
+        return count;
+    }
+}
+
 int SampleQuarnProcessor::autoLoop (const std::vector<int>& zoneIndices)
 {
-    auto copy = std::make_shared<smp::Instrument> (*current);
-    int count = 0;
-
-    for (int index : zoneIndices)
+    return editZones (*this, zoneIndices, [] (smp::Zone& z)
     {
-        if (! validIndex (*copy, index))
-            continue;
-
-        auto& z = copy->zones[(size_t) index];
-
-        if (z.sample == nullptr || z.sample->missing)
-            continue;
+        if (z.sample->missing)
+            return false;
 
         const int frames = z.sample->frames();
         const int s = juce::jlimit (0, frames, z.start);
@@ -36,7 +48,7 @@ int SampleQuarnProcessor::autoLoop (const std::vector<int>& zoneIndices)
         smp::LoopPoints found;
 
         if (! smp::findLoopPoints (smp::monoMix (z.sample->buffer, s, e), z.sample->sampleRate, found))
-            continue;
+            return false;
 
         z.ls = s + found.start;
         z.le = s + found.end;
@@ -45,37 +57,23 @@ int SampleQuarnProcessor::autoLoop (const std::vector<int>& zoneIndices)
         if (z.loop == 0)
             z.loop = 1;
 
-        ++count;
-    }
-
-    commit (std::move (copy), 0);
-    return count;
+        return true;
+    });
 }
 
 int SampleQuarnProcessor::detectRoot (const std::vector<int>& zoneIndices)
 {
-    auto copy = std::make_shared<smp::Instrument> (*current);
-    int count = 0;
-
-    for (int index : zoneIndices)
+    return editZones (*this, zoneIndices, [] (smp::Zone& z)
     {
-        if (! validIndex (*copy, index))
-            continue;
-
-        auto& z = copy->zones[(size_t) index];
-
-        if (z.sample == nullptr || ! (z.sample->pitch >= 0.0f))
-            continue;
+        if (! (z.sample->pitch >= 0.0f))
+            return false;
 
         // Halves go to the even note (the default rounding mode).
         const float pitch = z.sample->pitch;
         z.root = juce::jlimit (0, 127, (int) std::nearbyint (pitch));
         z.tune = ((float) z.root - pitch) * 100.0f;
-        ++count;
-    }
-
-    commit (std::move (copy), 0);
-    return count;
+        return true;
+    });
 }
 
 int SampleQuarnProcessor::slice (int zoneIndex, int count)
