@@ -1,0 +1,82 @@
+#include "model/ImportText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace smp
+{
+
+bool readImportText (const juce::File& file, juce::String& text, juce::String& error)
+{
+    text.clear();
+
+    // Read with a limit rather than trusting the reported size: a device or
+    // pipe reports none and may never end.
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return true;
+
+    juce::MemoryBlock bytes;
+
+    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxImportBytes + 1) > (size_t) maxImportBytes)
+    {
+        error = "Can't import " + file.getFileName() + ": the file is larger than 16 MB";
+        return false;
+    }
+
+    // The same decoding as reading a whole file as text: byte-order marks are
+    // honoured, and bytes that are not UTF-8 read as Windows-1252.
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return true;
+}
+
+int leadingInt (const juce::String& text) noexcept
+{
+    constexpr juce::int64 cap = (juce::int64) std::numeric_limits<int>::max() + 1;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    juce::int64 value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (cap, value * 10 + (juce::int64) (*p - '0'));
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+std::optional<double> finiteNumber (const juce::String& text)
+{
+    if (text.trim().isEmpty())
+        return std::nullopt;
+
+    const double value = text.getDoubleValue();
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+juce::String resolvedSamplePath (const juce::String& path, const juce::File& folder)
+{
+    const auto slashed = path.replaceCharacter ('\\', '/');
+
+    if (slashed.isEmpty() || slashed.startsWithChar ('/') || slashed.startsWithChar ('~'))
+        return slashed;
+
+    return folder.getChildFile (slashed).getFullPathName();
+}
+
+} // namespace smp
