@@ -1,11 +1,11 @@
 #include "model/DecentImport.h"
 
 #include "model/ImportText.h"
+#include "model/XmlGuard.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace smp
 {
@@ -13,70 +13,6 @@ namespace smp
 namespace
 {
     constexpr int unknownLength = std::numeric_limits<int>::max();
-
-    // The framework's XML reader descends one call per nesting level, and a
-    // preset needs only a handful of levels.
-    constexpr int maxNesting = 256;
-
-    // False for text the XML reader must not be given: nesting deep enough to
-    // exhaust the stack, or entity declarations, which can expand without bound.
-    bool safeToParse (const juce::String& text)
-    {
-        if (text.containsIgnoreCase ("<!ENTITY"))
-            return false;
-
-        const std::string s = text.toStdString();
-        const size_t n = s.size();
-        int depth = 0;
-
-        for (size_t i = s.find ('<'); i != std::string::npos; i = s.find ('<', i))
-        {
-            const auto skipTo = [&] (const char* close, size_t from)
-            {
-                const auto at = s.find (close, from);
-                return at == std::string::npos ? n : at + std::char_traits<char>::length (close);
-            };
-
-            if (s.compare (i, 4, "<!--") == 0)
-                i = skipTo ("-->", i + 4);
-            else if (s.compare (i, 9, "<![CDATA[") == 0)
-                i = skipTo ("]]>", i + 9);
-            else if (s.compare (i, 2, "<?") == 0)
-                i = skipTo ("?>", i + 2);
-            else if (s.compare (i, 2, "<!") == 0 || s.compare (i, 2, "</") == 0)
-            {
-                if (s.compare (i, 2, "</") == 0)
-                    --depth;
-
-                i = skipTo (">", i + 2);
-            }
-            else
-            {
-                // A start tag; ">" may stand inside a quoted attribute value.
-                size_t j = i + 1;
-                char quote = 0;
-
-                for (; j < n; ++j)
-                {
-                    const char c = s[j];
-
-                    if (quote != 0)
-                        quote = (c == quote) ? 0 : quote;
-                    else if (c == '"' || c == '\'')
-                        quote = c;
-                    else if (c == '>')
-                        break;
-                }
-
-                if (j < n && s[j - 1] != '/' && ++depth > maxNesting)
-                    return false;
-
-                i = j;
-            }
-        }
-
-        return true;
-    }
 
     enum Attr
     {
@@ -226,11 +162,8 @@ bool importDecent (const juce::File& preset, Instrument& target, const SampleLoa
     if (! readImportText (preset, text, error))
         return false;
 
-    // Parsed from the text, so a document type cannot make the reader open other files.
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (safeToParse (text))
-        root = juce::XmlDocument (text).getDocumentElement();
+    // Guarded: a hostile preset must not exhaust the stack or expand entities.
+    const auto root = parseXmlText (text);
 
     if (root == nullptr || ! root->hasTagName ("DecentSampler"))
     {
