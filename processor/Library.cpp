@@ -1,5 +1,6 @@
 #include "processor/Library.h"
 
+#include "model/FileKinds.h"
 #include "model/FileReplace.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@ namespace smp
 
 namespace
 {
-    const juce::StringArray instrumentExtensions { "morvinsampler", "squarn", "sfz", "dspreset" };
-    const juce::StringArray audioExtensions { "wav", "aif", "aiff", "flac", "ogg", "mp3", "w64", "bwf" };
-
-    bool hasExtension (const juce::File& f, const juce::StringArray& list)
-    {
-        const auto ext = f.getFileExtension().substring (1);
-        return ext.isNotEmpty() && list.contains (ext, true);
-    }
-
     // The folder's real place on disk, so that a link back to a folder already
     // walked (a link cycle) is recognised and not walked again.
     std::string realPlace (const juce::File& folder)
@@ -94,8 +86,8 @@ void Library::toggleFav (const juce::String& path)
     ++generation;
 }
 
-bool Library::isInstrumentFile (const juce::File& f) { return hasExtension (f, instrumentExtensions); }
-bool Library::isAudioFile (const juce::File& f) { return hasExtension (f, audioExtensions); }
+bool Library::isInstrumentFile (const juce::File& f) { return smp::isInstrumentFile (f); }
+bool Library::isAudioFile (const juce::File& f) { return smp::isAudioFile (f); }
 
 std::optional<std::vector<Library::Entry>> Library::scan (const juce::StringArray& roots, int limit,
                                                           const std::function<bool()>& shouldStop)
