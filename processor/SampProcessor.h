@@ -60,6 +60,31 @@ public:
     // The per-block settings from the host parameters, the solo mask and the tempo.
     smp::Controls makeControls() const noexcept;
 
+    // The sample a path text names, from the cache or read from its file; a
+    // placeholder marked missing when it cannot be read. Never empty.
+    smp::SamplePtr sample (const juce::String& path);
+
+    //==============================================================================
+    // Adding files and folders.
+    static constexpr int maxFilesPerRequest = 4000;
+
+    // Full paths of the audio files that the given files and folders name.
+    static juce::StringArray expand (const juce::StringArray& paths);
+
+    // The readable samples of `paths`, in order; `done` (when given) counts
+    // every file tried. Stops early on a framework thread asked to stop.
+    std::vector<smp::SamplePtr> loadAll (const juce::StringArray& paths, std::atomic<int>* done);
+
+    // Maps the samples onto the current instrument as one undo step, selects
+    // the new zones and gives the status text. Message thread.
+    juce::String place (const std::vector<smp::SamplePtr>& samples, int layer, int startKey);
+
+    // Opens a single instrument file at once; otherwise loads the audio files
+    // and folders (three or more on the loader thread) and maps them onto
+    // `layer`, from `startKey` when it is 0 or more. The outcome goes to
+    // onStatus. Message thread.
+    void addFilesAsync (const juce::StringArray& paths, int layer, int startKey);
+
     //==============================================================================
     // Members, in the order they are built.
     juce::AudioProcessorValueTreeState apvts;
@@ -101,6 +126,12 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
+
+    // Makes a loaded and mapped instrument the current one.
+    void installLoaded (smp::InstrumentPtr snapshot);
+
+    // Opens an instrument file dropped on its own; gives the error text, empty on success.
+    juce::String openInstrumentFile (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleQuarnProcessor)
 };
