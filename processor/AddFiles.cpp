@@ -3,6 +3,9 @@
 #include "model/AutoMap.h"
 #include "processor/AudioFileList.h"
 #include "processor/LoaderJob.h"
+#include "processor/SampleRead.h"
+
+#include <thread>
 
 // Adding dropped or chosen files: expanding folders, loading (three or more
 // files on the loader thread, so the editor stays responsive and shows the
@@ -16,23 +19,105 @@ juce::StringArray SampleQuarnProcessor::expand (const juce::StringArray& paths)
 
 std::vector<smp::SamplePtr> SampleQuarnProcessor::loadAll (const juce::StringArray& paths, std::atomic<int>* done)
 {
-    std::vector<smp::SamplePtr> result;
+    auto* caller = juce::Thread::getCurrentThread();
+    const auto shouldStop = [caller] { return caller != nullptr && caller->threadShouldExit(); };
+    const int count = paths.size();
+    std::vector<smp::SamplePtr> loaded ((size_t) count);
 
-    for (const auto& path : paths)
+    if (count < minFilesToShare)
     {
-        if (juce::Thread::currentThreadShouldExit())
-            break;
+        for (int i = 0; i < count && ! shouldStop(); ++i)
+        {
+            loaded[(size_t) i] = sample (paths[i]);
 
-        auto s = sample (path);
-
-        if (! s->missing)
-            result.push_back (std::move (s));
-
-        if (done != nullptr)
-            ++*done;
+            if (done != nullptr)
+                ++*done;
+        }
+    }
+    else
+    {
+        loadShared (paths, loaded, done, shouldStop);
     }
 
+    std::vector<smp::SamplePtr> result;
+
+    for (auto& s : loaded)
+        if (s != nullptr && ! s->missing)
+            result.push_back (std::move (s));
+
     return result;
+}
+
+// Reading and analysing dominate a drop, so a longer list is shared among
+// helper threads. Each file goes through the cache as with sample(), but the
+// lock is taken for many files at a time: threads queueing on it one file
+// after another would spend longer handing it on than reading.
+void SampleQuarnProcessor::loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,
+                                       std::atomic<int>* done, const std::function<bool()>& shouldStop)
+{
+    const int count = paths.size();
+    {
+        const juce::ScopedLock sl (cacheLock);
+
+        for (int i = 0; i < count; ++i)
+            if (auto it = sampleCache.find (paths[i]); it != sampleCache.end())
+                loaded[(size_t) i] = it->second;
+    }
+
+    // Files are taken in path order, one at a time, and every file taken is
+    // finished, so a request to stop leaves a finished prefix.
+    std::atomic<int> next { 0 };
+
+    const auto work = [&]
+    {
+        constexpr size_t storeEvery = 32;
+        std::vector<int> fresh;
+
+        const auto store = [&]
+        {
+            const juce::ScopedLock sl (cacheLock);
+
+            for (int i : fresh)
+                sampleCache[paths[i]] = loaded[(size_t) i];
+
+            fresh.clear();
+        };
+
+        while (! shouldStop())
+        {
+            const int i = next++;
+
+            if (i >= count)
+                break;
+
+            if (loaded[(size_t) i] == nullptr)
+            {
+                loaded[(size_t) i] = smp::readSample (formats, paths[i]);
+
+                if (! loaded[(size_t) i]->missing)
+                    fresh.push_back (i);
+
+                if (fresh.size() >= storeEvery)
+                    store();
+            }
+
+            if (done != nullptr)
+                ++*done;
+        }
+
+        store();
+    };
+
+    const int helpers = juce::jmin (juce::SystemStats::getNumCpus(), maxLoadThreads, count) - 1;
+    std::vector<std::thread> threads;
+
+    for (int h = 0; h < helpers; ++h)
+        threads.emplace_back (work);
+
+    work();
+
+    for (auto& t : threads)
+        t.join();
 }
 
 juce::String SampleQuarnProcessor::place (const std::vector<smp::SamplePtr>& samples, int layer, int startKey)

@@ -35,9 +35,13 @@ namespace
             if (! walked.insert (realPlace (folder)).second)
                 continue;
 
-            for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            // Hidden entries are taken too; the iterator's own look at each
+            // entry tells folders from files.
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             {
-                if (child.isDirectory())
+                const auto& child = entry.getFile();
+
+                if (entry.isDirectory())
                     pending.push_back (child);
                 else if (Library::isAudioFile (child))
                     found.push_back (child.getFullPathName());

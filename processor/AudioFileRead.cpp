@@ -227,6 +227,13 @@ namespace
         if (used < 1)
             return false;
 
+        if (used == grow.getNumSamples())
+        {
+            out = std::move (grow);
+            return true;
+        }
+
+        // Keep no spare room: the sample lives as long as anything plays it.
         out.setSize (channels, (int) used);
 
         for (int c = 0; c < channels; ++c)

@@ -67,12 +67,15 @@ public:
     //==============================================================================
     // Adding files and folders.
     static constexpr int maxFilesPerRequest = 4000;
+    static constexpr int minFilesToShare = 4;     // shorter lists load on the calling thread alone
+    static constexpr int maxLoadThreads = 16;
 
     // Full paths of the audio files that the given files and folders name.
     static juce::StringArray expand (const juce::StringArray& paths);
 
     // The readable samples of `paths`, in order; `done` (when given) counts
     // every file tried. Stops early on a framework thread asked to stop.
+    // Longer lists are read by several threads at once.
     std::vector<smp::SamplePtr> loadAll (const juce::StringArray& paths, std::atomic<int>* done);
 
     // Maps the samples onto the current instrument as one undo step, selects
@@ -126,6 +129,9 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
+
+    void loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,
+                     std::atomic<int>* done, const std::function<bool()>& shouldStop);
 
     // Makes a loaded and mapped instrument the current one.
     void installLoaded (smp::InstrumentPtr snapshot);

@@ -3,27 +3,59 @@
 #include "model/Analysis.h"
 #include "model/FactorySounds.h"
 #include "processor/AudioFileRead.h"
+#include "processor/SampleRead.h"
 
 // Reading samples through the cache. The cache lock is held only to look up
 // or store an entry, never while a file is read or analysed, so the message
 // thread and the loader thread can both read at once.
 
-namespace
+namespace smp
 {
-    // Stands for a sample that cannot be given. Never cached, so a file that
-    // turns up later is read then.
-    smp::SamplePtr placeholder (const juce::String& path)
+
+SamplePtr placeholderSample (const juce::String& path)
+{
+    auto s = std::make_shared<SampleData>();
+    s->missing = true;
+    s->path = path;
+    s->name = path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path).getFileNameWithoutExtension()
+                                                                     : path;
+    s->buffer.setSize (1, 0);
+    s->sampleRate = 44100.0;
+    return s;
+}
+
+SamplePtr readSample (const juce::AudioFormatManager& formats, const juce::String& path)
+{
+    try
     {
-        auto s = std::make_shared<smp::SampleData>();
-        s->missing = true;
-        s->path = path;
-        s->name = path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path).getFileNameWithoutExtension()
-                                                                         : path;
-        s->buffer.setSize (1, 0);
-        s->sampleRate = 44100.0;
-        return s;
+        if (path.startsWith ("factory:"))
+            if (auto s = factorySample (path))
+                return s;
+
+        if (! (path.startsWithChar ('/') || path.startsWithChar ('~')))
+            return placeholderSample (path);
+
+        const juce::File file (path);
+
+        if (! file.existsAsFile())
+            return placeholderSample (path);
+
+        auto read = readAudioFile (formats, file);
+
+        if (read == nullptr)
+            return placeholderSample (path);
+
+        analyse (*read);
+        return read;
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory while reading or analysing a huge file.
+        return placeholderSample (path);
     }
 }
+
+} // namespace smp
 
 smp::SamplePtr SampleQuarnProcessor::sample (const juce::String& path)
 {
@@ -34,35 +66,14 @@ smp::SamplePtr SampleQuarnProcessor::sample (const juce::String& path)
             return it->second;
     }
 
-    smp::SamplePtr result;
+    auto s = smp::readSample (formats, path);
 
-    if (path.startsWith ("factory:"))
+    // Placeholders are never cached, so a file that turns up is read then.
+    if (! s->missing)
     {
-        result = smp::factorySample (path);
-    }
-    else
-    {
-        if (! (path.startsWithChar ('/') || path.startsWithChar ('~')))
-            return placeholder (path);
-
-        const juce::File file (path);
-
-        if (! file.existsAsFile())
-            return placeholder (path);
-
-        auto read = smp::readAudioFile (formats, file);
-
-        if (read == nullptr)
-            return placeholder (path);
-
-        smp::analyse (*read);
-        result = std::move (read);
+        const juce::ScopedLock sl (cacheLock);
+        sampleCache[path] = s;
     }
 
-    if (result == nullptr)
-        return placeholder (path);
-
-    const juce::ScopedLock sl (cacheLock);
-    sampleCache[path] = result;
-    return result;
+    return s;
 }

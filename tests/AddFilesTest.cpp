@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using morvin_test::makeAudio;
@@ -156,15 +157,15 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     Status status;
     status.attach (p);
 
-    const auto files = writeFiles (tmp.dir, 60, 44100);
+    const auto files = writeFiles (tmp.dir, 200, 44100);
     const auto zonesBefore = p.current->zones.size();
 
     p.addFilesAsync (files, 2, -1);
 
     // The call returns at once; the message thread stays free meanwhile.
     EXPECT_TRUE (p.loading.load());
-    EXPECT_EQ (p.loadTotal.load(), 60);
-    EXPECT_LT (p.loadDone.load(), 60);
+    EXPECT_EQ (p.loadTotal.load(), 200);
+    EXPECT_LT (p.loadDone.load(), 200);
     ASSERT_NE (p.loader, nullptr);
     EXPECT_EQ (p.loader->getThreadName(), "Morvin Sampler loader");
     EXPECT_TRUE (status.texts.isEmpty());
@@ -183,13 +184,14 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     std::set<int> seen;
     ASSERT_TRUE (pumpUntil ([&] { seen.insert (p.loadDone.load()); return status.texts.size() == 4; }));
 
-    EXPECT_GE (seen.size(), 3u);
-    EXPECT_EQ (status.texts[3], "60 samples mapped on layer C");
+    // The counter was seen between its start and its end.
+    EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (int v) { return v > 0 && v < 200; }));
+    EXPECT_EQ (status.texts[3], "200 samples mapped on layer C");
     EXPECT_FALSE (p.loading.load());
-    EXPECT_EQ (p.loadDone.load(), 60);
-    EXPECT_EQ (p.current->zones.size(), zonesBefore + 60);
+    EXPECT_EQ (p.loadDone.load(), 200);
+    EXPECT_EQ (p.current->zones.size(), zonesBefore + 200);
     EXPECT_EQ (p.currentLayer, 2);
-    ASSERT_EQ (p.selection.size(), 60u);
+    ASSERT_EQ (p.selection.size(), 200u);
     EXPECT_EQ (p.selection.front(), (int) zonesBefore);
     EXPECT_EQ (p.current->zones.back().layer, 2);
 }
@@ -277,4 +279,76 @@ TEST (AddFiles, AProcessorDestroyedWhileLoadingShutsDownCleanly)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (called);
     EXPECT_LT (took, 5000u);
+}
+
+TEST (AddFiles, LoadAllKeepsPathOrderAndLeavesOutWhatCannotBeRead)
+{
+    morvin_test::TempFolder tmp { "add-loadall" };
+    SampleQuarnProcessor p;
+    const auto files = writeFiles (tmp.dir, 12, 500);
+    const auto missing = tmp.dir.getChildFile ("gone.wav").getFullPathName();
+
+    for (const int n : { 2, 12 })   // on the calling thread alone, and shared among threads
+    {
+        SCOPED_TRACE (n);
+        juce::StringArray paths;
+        juce::StringArray want;
+
+        for (int i = 0; i < n; ++i)
+        {
+            paths.add (files[i]);
+            want.add (files[i]);
+
+            if (i % 3 == 1)
+                paths.add (missing);
+        }
+
+        paths.add (files[0]);
+        want.add (files[0]);
+
+        std::atomic<int> done { 0 };
+        const auto got = p.loadAll (paths, &done);
+        EXPECT_EQ (done.load(), paths.size());
+        ASSERT_EQ ((int) got.size(), want.size());
+
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ (got[i]->path, want[(int) i]);
+    }
+}
+
+TEST (AddFiles, LoadAllStopsWhenItsThreadIsAskedTo)
+{
+    morvin_test::TempFolder tmp { "add-stop" };
+    const auto files = writeFiles (tmp.dir, 400, 44100);
+    SampleQuarnProcessor p;
+
+    struct Loader : juce::Thread
+    {
+        Loader (SampleQuarnProcessor& proc, const juce::StringArray& list)
+            : juce::Thread ("test loader"), p (proc), paths (list) {}
+
+        void run() override { got = p.loadAll (paths, &done); }
+
+        SampleQuarnProcessor& p;
+        juce::StringArray paths;
+        std::atomic<int> done { 0 };
+        std::vector<smp::SamplePtr> got;
+    };
+
+    Loader t (p, files);
+    t.startThread();
+
+    while (t.done.load() < 20)
+        juce::Thread::sleep (1);
+
+    t.signalThreadShouldExit();
+    ASSERT_TRUE (t.waitForThreadToExit (20000));
+
+    // Every file taken was finished, so what came back is the list's start.
+    EXPECT_GE (t.got.size(), 20u);
+    EXPECT_LT (t.got.size(), 400u);
+    EXPECT_EQ ((int) t.got.size(), t.done.load());
+
+    for (size_t i = 0; i < t.got.size(); ++i)
+        EXPECT_EQ (t.got[i]->path, files[(int) i]);
 }
