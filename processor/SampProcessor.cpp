@@ -1,9 +1,11 @@
 #include "processor/SampProcessor.h"
 
 #include "editor/SampEditor.h"
+#include "model/FactoryInstruments.h"
 #include "processor/BlockSplitter.h"
 #include "processor/LoaderJob.h"
 #include "processor/Parameters.h"
+#include "processor/Wave64AudioFormat.h"
 
 #include <cmath>
 
@@ -32,6 +34,7 @@ SampleQuarnProcessor::SampleQuarnProcessor()
       library (userFolder().getChildFile ("Library.txt"))
 {
     formats.registerBasicFormats();
+    formats.registerFormat (new smp::Wave64AudioFormat(), false);
 
     auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id); };
 
@@ -51,7 +54,7 @@ SampleQuarnProcessor::SampleQuarnProcessor()
     toneParam = raw ("tone");
     resoParam = raw ("reso");
 
-    current = std::make_shared<const smp::Instrument>();
+    current = std::make_shared<const smp::Instrument> (smp::factoryInstrument (0));
     chunkMidi.ensureSize (4096);
 
     engine.prepare (48000.0);

@@ -60,6 +60,34 @@ public:
     // The per-block settings from the host parameters, the solo mask and the tempo.
     smp::Controls makeControls() const noexcept;
 
+    // The sample a path text names, from the cache or read from its file; a
+    // placeholder marked missing when it cannot be read. Never empty.
+    smp::SamplePtr sample (const juce::String& path);
+
+    //==============================================================================
+    // Adding files and folders.
+    static constexpr int maxFilesPerRequest = 4000;
+    static constexpr int minFilesToShare = 4;     // shorter lists load on the calling thread alone
+    static constexpr int maxLoadThreads = 16;
+
+    // Full paths of the audio files that the given files and folders name.
+    static juce::StringArray expand (const juce::StringArray& paths);
+
+    // The readable samples of `paths`, in order; `done` (when given) counts
+    // every file tried. Stops early on a framework thread asked to stop.
+    // Longer lists are read by several threads at once.
+    std::vector<smp::SamplePtr> loadAll (const juce::StringArray& paths, std::atomic<int>* done);
+
+    // Maps the samples onto the current instrument as one undo step, selects
+    // the new zones and gives the status text. Message thread.
+    juce::String place (const std::vector<smp::SamplePtr>& samples, int layer, int startKey);
+
+    // Opens a single instrument file at once; otherwise loads the audio files
+    // and folders (three or more on the loader thread) and maps them onto
+    // `layer`, from `startKey` when it is 0 or more. The outcome goes to
+    // onStatus. Message thread.
+    void addFilesAsync (const juce::StringArray& paths, int layer, int startKey);
+
     //==============================================================================
     // Snapshots and history, message thread. The caller gives up the snapshot
     // it commits: nothing changes it afterwards. A non-zero merge id joins the
@@ -79,10 +107,6 @@ public:
     // The "Controls" element: every host parameter's value in its own units.
     std::unique_ptr<juce::XmlElement> controlsXml() const;
     void applyControls (const juce::XmlElement* controls);
-
-    // The sample a path text names, from the cache or read from its file; a
-    // placeholder marked missing when it cannot be read. Never empty.
-    smp::SamplePtr sample (const juce::String& path);
 
     // Writes the current instrument as an own instrument file with its
     // "Controls"; withSamples first copies the samples beside it. True when
@@ -144,6 +168,9 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
+
+    void loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,
+                     std::atomic<int>* done, const std::function<bool()>& shouldStop);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleQuarnProcessor)
 };

@@ -1,27 +1,61 @@
 #include "processor/SampProcessor.h"
 
-#include <cmath>
-#include <limits>
-#include <new>
+#include "model/Analysis.h"
+#include "model/FactorySounds.h"
+#include "processor/AudioFileRead.h"
+#include "processor/SampleRead.h"
 
 // Reading samples through the cache. The cache lock is held only to look up
-// or store an entry, never while a file is read.
+// or store an entry, never while a file is read or analysed, so the message
+// thread and the loader thread can both read at once.
 
-namespace
+namespace smp
 {
-    constexpr double maxSeconds = 1200.0;   // longer files are cut to their first 20 minutes
 
-    smp::SamplePtr placeholder (const juce::String& path)
+SamplePtr placeholderSample (const juce::String& path)
+{
+    auto s = std::make_shared<SampleData>();
+    s->missing = true;
+    s->path = path;
+    s->name = path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path).getFileNameWithoutExtension()
+                                                                     : path;
+    s->buffer.setSize (1, 0);
+    s->sampleRate = 44100.0;
+    return s;
+}
+
+SamplePtr readSample (const juce::AudioFormatManager& formats, const juce::String& path)
+{
+    try
     {
-        auto s = std::make_shared<smp::SampleData>();
-        s->missing = true;
-        s->path = path;
-        s->name = path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path).getFileNameWithoutExtension()
-                                                                         : path;
-        s->buffer.setSize (1, 0);
-        return s;
+        if (path.startsWith ("factory:"))
+            if (auto s = factorySample (path))
+                return s;
+
+        if (! (path.startsWithChar ('/') || path.startsWithChar ('~')))
+            return placeholderSample (path);
+
+        const juce::File file (path);
+
+        if (! file.existsAsFile())
+            return placeholderSample (path);
+
+        auto read = readAudioFile (formats, file);
+
+        if (read == nullptr)
+            return placeholderSample (path);
+
+        analyse (*read);
+        return read;
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory while reading or analysing a huge file.
+        return placeholderSample (path);
     }
 }
+
+} // namespace smp
 
 smp::SamplePtr SampleQuarnProcessor::sample (const juce::String& path)
 {
@@ -32,53 +66,14 @@ smp::SamplePtr SampleQuarnProcessor::sample (const juce::String& path)
             return it->second;
     }
 
-    // Built-in sounds are not generated here yet: they stand in as missing.
-    if (path.startsWith ("factory:") || ! (path.startsWithChar ('/') || path.startsWithChar ('~')))
-        return placeholder (path);
+    auto s = smp::readSample (formats, path);
 
-    const juce::File file (path);
-
-    if (! file.existsAsFile())
-        return placeholder (path);
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return placeholder (path);
-
-    const double rate = reader->sampleRate;
-
-    if (! (rate > 0.0) || ! std::isfinite (rate))
-        return placeholder (path);
-
-    const auto frames = juce::jmin (reader->lengthInSamples, (juce::int64) (rate * maxSeconds),
-                                    (juce::int64) std::numeric_limits<int>::max());
-
-    if (frames < 1)
-        return placeholder (path);
-
-    auto s = std::make_shared<smp::SampleData>();
-    const int channels = reader->numChannels >= 2 ? 2 : 1;
-
-    try
+    // Placeholders are never cached, so a file that turns up is read then.
+    if (! s->missing)
     {
-        s->buffer.setSize (channels, (int) frames);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return placeholder (path);
+        const juce::ScopedLock sl (cacheLock);
+        sampleCache[path] = s;
     }
 
-    if (! reader->read (s->buffer.getArrayOfWritePointers(), channels, 0, (int) frames))
-        return placeholder (path);
-
-    s->sampleRate = rate;
-    s->name = file.getFileNameWithoutExtension();
-    s->path = file.getFullPathName();
-    reader.reset();
-
-    smp::SamplePtr shared = std::move (s);
-    const juce::ScopedLock sl (cacheLock);
-    sampleCache[path] = shared;
-    return shared;
+    return s;
 }

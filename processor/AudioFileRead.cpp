@@ -1,0 +1,317 @@
+#include "processor/AudioFileRead.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace smp
+{
+
+namespace
+{
+    // The framework's buffer takes an int frame count and rounds it up a little.
+    constexpr juce::int64 maxBufferFrames = std::numeric_limits<int>::max() - 64;
+
+    // Tells when a decoder ran out of data: a read that gave nothing, or the
+    // question whether the end was reached answered yes.
+    class WatchedStream : public juce::InputStream
+    {
+    public:
+        explicit WatchedStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
+
+        juce::int64 getTotalLength() override { return inner->getTotalLength(); }
+        juce::int64 getPosition() override { return inner->getPosition(); }
+        bool setPosition (juce::int64 pos) override { return inner->setPosition (pos); }
+
+        bool isExhausted() override
+        {
+            const bool end = inner->isExhausted();
+            dry = dry || end;
+            return end;
+        }
+
+        int read (void* dest, int bytes) override
+        {
+            const int got = inner->read (dest, bytes);
+
+            if (bytes > 0 && got <= 0)
+                dry = true;
+
+            return got;
+        }
+
+        bool dry = false;
+
+    private:
+        std::unique_ptr<juce::InputStream> inner;
+    };
+
+    bool idIs (const char* id, const char* want) { return std::memcmp (id, want, 4) == 0; }
+
+    // Where the sample data of a RIFF or RF64 WAV file starts, or -1.
+    juce::int64 wavDataStart (juce::InputStream& in)
+    {
+        char id[4];
+        const auto total = in.getTotalLength();
+
+        if (! in.setPosition (0) || in.read (id, 4) != 4 || ! (idIs (id, "RIFF") || idIs (id, "RF64")))
+            return -1;
+
+        in.readInt();
+
+        if (in.read (id, 4) != 4 || ! idIs (id, "WAVE"))
+            return -1;
+
+        for (juce::int64 pos = 12; pos + 8 <= total;)
+        {
+            if (! in.setPosition (pos) || in.read (id, 4) != 4)
+                return -1;
+
+            const auto size = (juce::int64) (juce::uint32) in.readInt();
+
+            if (idIs (id, "data"))
+                return pos + 8;
+
+            pos += 8 + size + (size & 1);
+        }
+
+        return -1;
+    }
+
+    // Where the sample data of an AIFF or AIFF-C file starts, or -1.
+    juce::int64 aiffDataStart (juce::InputStream& in)
+    {
+        char id[4];
+        const auto total = in.getTotalLength();
+
+        if (! in.setPosition (0) || in.read (id, 4) != 4 || ! idIs (id, "FORM"))
+            return -1;
+
+        in.readIntBigEndian();
+
+        if (in.read (id, 4) != 4 || ! (idIs (id, "AIFF") || idIs (id, "AIFC")))
+            return -1;
+
+        for (juce::int64 pos = 12; pos + 8 <= total;)
+        {
+            if (! in.setPosition (pos) || in.read (id, 4) != 4)
+                return -1;
+
+            const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
+
+            if (idIs (id, "SSND"))
+                return pos + 16 + (juce::int64) (juce::uint32) in.readIntBigEndian();
+
+            pos += 8 + size + (size & 1);
+        }
+
+        return -1;
+    }
+
+    struct Opened
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        WatchedStream* stream = nullptr;    // owned by the reader
+        bool compressed = false;
+        juce::int64 dataStart = -1;         // uncompressed data only, -1 unknown
+    };
+
+    Opened openReader (const juce::AudioFormatManager& formats, const juce::File& file)
+    {
+        Opened o;
+
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        {
+            auto* format = formats.getKnownFormat (i);
+
+            if (format == nullptr || ! format->canHandleFile (file))
+                continue;
+
+            auto in = std::make_unique<juce::FileInputStream> (file);
+
+            if (in->failedToOpen())
+                return o;
+
+            auto stream = std::make_unique<WatchedStream> (std::move (in));
+            o.compressed = format->isCompressed();
+            o.dataStart = -1;
+
+            if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
+                o.dataStart = wavDataStart (*stream);
+            else if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+                o.dataStart = aiffDataStart (*stream);
+
+            stream->setPosition (0);
+            auto* raw = stream.get();
+            o.reader.reset (format->createReaderFor (stream.release(), true));
+
+            if (o.reader != nullptr)
+            {
+                o.stream = raw;
+                return o;
+            }
+        }
+
+        return o;
+    }
+
+    // Uncompressed data: the frames the file holds bound the header's claim.
+    bool readWhole (juce::AudioFormatReader& reader, juce::int64 frames, int channels, juce::AudioBuffer<float>& out)
+    {
+        out.setSize (channels, (int) frames);
+        return reader.read (out.getArrayOfWritePointers(), channels, 0, (int) frames);
+    }
+
+    // The end of [from, to) with its silent tail dropped, at least `from`.
+    juce::int64 withoutSilentTail (const juce::AudioBuffer<float>& b, int channels, juce::int64 from, juce::int64 to)
+    {
+        while (to > from)
+        {
+            bool silent = true;
+
+            for (int c = 0; c < channels; ++c)
+                silent = silent && b.getSample (c, (int) to - 1) == 0.0f;
+
+            if (! silent)
+                break;
+
+            --to;
+        }
+
+        return to;
+    }
+
+    // Compressed data: a lying header cannot be found out before decoding, so
+    // the buffer grows as the decoder gives audio. A decoder that gives up,
+    // or ran dry more than `slack` frames before the claimed end, has nothing
+    // more to give: the zeros it filled in are dropped.
+    bool readGrowing (juce::AudioFormatReader& reader, WatchedStream& stream, juce::int64 frames,
+                      int channels, juce::AudioBuffer<float>& out)
+    {
+        constexpr int piece = 1 << 16;
+        constexpr juce::int64 slack = 1 << 17;
+
+        juce::AudioBuffer<float> grow (channels, (int) juce::jmin (frames, (juce::int64) piece));
+        juce::int64 used = 0, dryFrom = -1;
+        stream.dry = false;
+
+        while (used < frames)
+        {
+            const int n = (int) juce::jmin ((juce::int64) piece, frames - used);
+
+            if (used + n > grow.getNumSamples())
+                grow.setSize (channels, (int) juce::jmin (frames, juce::jmax (used + n, (juce::int64) grow.getNumSamples() * 2)),
+                              true, false, false);
+
+            float* dest[2] { grow.getWritePointer (0, (int) used), channels > 1 ? grow.getWritePointer (1, (int) used) : nullptr };
+            const bool ok = reader.read (dest, channels, used, n);
+            used += n;
+
+            if (stream.dry && dryFrom < 0)
+                dryFrom = used - n;
+
+            if (! ok)
+            {
+                used = withoutSilentTail (grow, channels, dryFrom >= 0 ? dryFrom : used - n, used);
+                break;
+            }
+
+            if (dryFrom >= 0 && used - dryFrom > slack && used < frames)
+            {
+                used = withoutSilentTail (grow, channels, dryFrom, used);
+                break;
+            }
+        }
+
+        if (used < 1)
+            return false;
+
+        if (used == grow.getNumSamples())
+        {
+            out = std::move (grow);
+            return true;
+        }
+
+        // Keep no spare room: the sample lives as long as anything plays it.
+        out.setSize (channels, (int) used);
+
+        for (int c = 0; c < channels; ++c)
+            out.copyFrom (c, 0, grow, c, 0, (int) used);
+
+        return true;
+    }
+} // namespace
+
+void applyMetadata (const juce::StringPairArray& values, SampleData& sample)
+{
+    const auto& keys = values.getAllKeys();
+
+    if (keys.contains ("MidiUnityNote"))
+        sample.rootNote = (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127, values["MidiUnityNote"].getLargeIntValue());
+
+    if (values["NumSampleLoops"].getLargeIntValue() > 0)
+    {
+        const auto s = values["Loop0Start"].getLargeIntValue();
+        const auto e = values["Loop0End"].getLargeIntValue();
+
+        if (s >= 0 && e >= s + 16 && e < sample.frames())
+        {
+            sample.loopStart = (int) s;
+            sample.loopEnd = (int) e + 1;
+        }
+    }
+}
+
+std::unique_ptr<SampleData> readAudioFile (const juce::AudioFormatManager& formats, const juce::File& file)
+{
+    try
+    {
+        auto opened = openReader (formats, file);
+
+        if (opened.reader == nullptr)
+            return {};
+
+        auto& reader = *opened.reader;
+        const double rate = reader.sampleRate;
+
+        if (! (rate > 0.0) || ! std::isfinite (rate))
+            return {};
+
+        const int channels = reader.numChannels >= 2 ? 2 : 1;
+        auto frames = juce::jmin (reader.lengthInSamples, maxBufferFrames);
+        frames = juce::jmin (frames, (juce::int64) juce::jmin ((double) maxBufferFrames, std::floor (rate * maxSampleSeconds)));
+
+        if (! opened.compressed)
+        {
+            const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader.numChannels * reader.bitsPerSample / 8);
+            const auto total = opened.stream->getTotalLength();
+            const auto start = opened.dataStart >= 0 ? opened.dataStart : 0;
+            frames = juce::jmin (frames, juce::jmax ((juce::int64) 0, total - start) / bytesPerFrame);
+        }
+
+        if (frames < 1)
+            return {};
+
+        auto s = std::make_unique<SampleData>();
+        const bool ok = opened.compressed ? readGrowing (reader, *opened.stream, frames, channels, s->buffer)
+                                          : readWhole (reader, frames, channels, s->buffer);
+
+        if (! ok)
+            return {};
+
+        s->sampleRate = rate;
+        s->name = file.getFileNameWithoutExtension();
+        s->path = file.getFullPathName();
+        s->missing = false;
+        applyMetadata (reader.metadataValues, *s);
+        return s;
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory for a huge file, or a reader that gave up: no sample.
+        return {};
+    }
+}
+
+} // namespace smp

@@ -1,0 +1,30 @@
+#pragma once
+
+// Reading one audio file into a sample: the first registered format that
+// takes the file's extension and makes a reader wins; at most two channels
+// and the first 20 minutes are kept; root note and loop come from the
+// file's metadata.
+
+#include "model/SampData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace smp
+{
+
+// The longest stretch of a file that is read, in seconds.
+inline constexpr double maxSampleSeconds = 1200.0;
+
+// The file's audio with name, path, rate, root note and loop filled in, not
+// yet analysed; null when no reader could be made or nothing could be read.
+// A header that claims more audio than the file holds gives what it holds.
+std::unique_ptr<SampleData> readAudioFile (const juce::AudioFormatManager& formats, const juce::File& file);
+
+// Root note and loop from a reader's metadata values ("MidiUnityNote",
+// "NumSampleLoops", "Loop0Start", "Loop0End"; the stored end is the loop's
+// last frame). A loop needs at least 17 frames and must end inside the audio.
+void applyMetadata (const juce::StringPairArray& values, SampleData& sample);
+
+} // namespace smp
