@@ -108,6 +108,12 @@ public:
     std::unique_ptr<juce::XmlElement> controlsXml() const;
     void applyControls (const juce::XmlElement* controls);
 
+    // Makes a folder of audio files, an own instrument file, an SFZ file, a
+    // Decent Sampler preset or one audio file the current instrument, as one
+    // undo step; resets the host parameters. Empty on success, else the
+    // message to show (and nothing changed).
+    juce::String openFile (const juce::File& file);
+
     // Writes the current instrument as an own instrument file with its
     // "Controls"; withSamples first copies the samples beside it. True when
     // the file was written; the instrument itself is not changed.

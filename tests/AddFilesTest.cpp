@@ -158,8 +158,6 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     status.attach (p);
 
     const auto files = writeFiles (tmp.dir, 200, 44100);
-    const auto zonesBefore = p.current->zones.size();
-
     p.addFilesAsync (files, 2, -1);
 
     // The call returns at once; the message thread stays free meanwhile.
@@ -175,11 +173,15 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     p.addFilesAsync ({ files[0] }, 0, -1);
     EXPECT_EQ (status.texts, (juce::StringArray { "Still loading the last lot...", "Still loading the last lot..." }));
 
-    // A single instrument file is opened at once, even now.
+    // A single instrument file is opened at once, even now, and the batch
+    // then lands on the instrument it opened.
     const auto sfz = tmp.make ("piano.sfz");
+    sfz.replaceWithText ("<region> sample=" + files[0] + " lokey=10 hikey=10\n");
     p.addFilesAsync ({ sfz.getFullPathName() }, 0, -1);
     ASSERT_EQ (status.texts.size(), 3);
-    EXPECT_NE (status.texts[2], "Still loading the last lot...");
+    EXPECT_EQ (status.texts[2], "Loaded piano");
+    ASSERT_EQ (p.current->zones.size(), 1u);
+    const auto zonesBeforeBatch = p.current->zones.size();
 
     std::set<int> seen;
     ASSERT_TRUE (pumpUntil ([&] { seen.insert (p.loadDone.load()); return status.texts.size() == 4; }));
@@ -189,10 +191,11 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     EXPECT_EQ (status.texts[3], "200 samples mapped on layer C");
     EXPECT_FALSE (p.loading.load());
     EXPECT_EQ (p.loadDone.load(), 200);
-    EXPECT_EQ (p.current->zones.size(), zonesBefore + 200);
+    EXPECT_EQ (p.current->zones.size(), zonesBeforeBatch + 200);
+    EXPECT_EQ (p.current->name, "piano");
     EXPECT_EQ (p.currentLayer, 2);
     ASSERT_EQ (p.selection.size(), 200u);
-    EXPECT_EQ (p.selection.front(), (int) zonesBefore);
+    EXPECT_EQ (p.selection.front(), (int) zonesBeforeBatch);
     EXPECT_EQ (p.current->zones.back().layer, 2);
 }
 

@@ -420,7 +420,7 @@ TEST_F (State, SampleLoaderCachesReadsAndGivesPlaceholders)
 
     for (const juce::String path : { junk.getFullPathName(), folder.getFullPathName(),
                                      folder.getChildFile ("None.wav").getFullPathName(), juce::String ("Rel/a.wav"),
-                                     juce::String ("factory:piano:C3"), juce::String() })
+                                     juce::String() })
     {
         const auto s = p.sample (path);
         ASSERT_NE (s, nullptr);
@@ -432,4 +432,9 @@ TEST_F (State, SampleLoaderCachesReadsAndGivesPlaceholders)
 
     EXPECT_EQ (p.sample (junk.getFullPathName())->name, "Junk");
     EXPECT_EQ (p.sample ("Rel/a.wav")->name, "Rel/a.wav");
+
+    // A built-in sound is made from its path and cached like a file.
+    const auto hat = p.sample ("factory:piano:C3");
+    EXPECT_FALSE (hat->missing);
+    EXPECT_EQ (p.sample ("factory:piano:C3"), hat);
 }
