@@ -49,3 +49,24 @@ static void BM_AnalyseMinuteStereo48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * s->frames());
 }
 BENCHMARK (BM_AnalyseMinuteStereo48k)->Unit (benchmark::kMillisecond);
+
+// A quarter second at 44.1 kHz: the pitch search dominates short samples,
+// whose cost does not shrink with their length.
+static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
+{
+    auto s = std::make_unique<smp::SampleData>();
+    s->sampleRate = 44100.0;
+    s->buffer.setSize (1, 11025);
+
+    for (int i = 0; i < 11025; ++i)
+        s->buffer.setSample (0, i, 0.5f * (float) std::sin (6.283185307179586 * 220.0 * i / 44100.0));
+
+    for (auto _ : state)
+    {
+        smp::analyse (*s);
+        benchmark::DoNotOptimize (s->hits.data());
+    }
+
+    state.counters["pitch"] = s->pitch;
+}
+BENCHMARK (BM_AnalyseQuarterSecond44k)->Unit (benchmark::kMicrosecond);

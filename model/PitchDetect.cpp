@@ -10,12 +10,17 @@ namespace smp
 
 namespace
 {
-    // Sum of (a[j] - b[j])^2 over n values. Eight independent float lanes let
-    // the compiler vectorise the loop without reassociating anything, so the
-    // result is the same on every build; the lanes meet in double.
+    // Sum of (a[j] - b[j])^2 over n values. 32 independent float lanes let
+    // the compiler vectorise the loop without reassociating anything and keep
+    // several additions in flight, so the result is the same on every build;
+    // the lanes meet in double. A CPU with AVX2 runs the same lanes in wider
+    // registers (no fused multiply-add, so the sums stay bit-identical).
+   #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
+    __attribute__ ((target_clones ("avx2", "default")))
+   #endif
     double squaredDifference (const float* a, const float* b, int n) noexcept
     {
-        constexpr int lanes = 8;
+        constexpr int lanes = 32;
         float acc[lanes] {};
         int j = 0;
 
