@@ -1,10 +1,9 @@
 #include "processor/AudioFileList.h"
 
 #include "model/FileKinds.h"
+#include "processor/FolderWalk.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
 #include <vector>
 
 namespace smp
@@ -12,41 +11,17 @@ namespace smp
 
 namespace
 {
-    // The folder's real place on disk, the same for every link that leads there.
-    std::string realPlace (const juce::File& folder)
-    {
-        const std::string raw = folder.getFullPathName().toStdString();
-        std::error_code error;
-        const auto canonical = std::filesystem::canonical (std::filesystem::path (raw), error);
-        return error ? raw : canonical.string();
-    }
-
     std::vector<juce::String> audioFilesBelow (const juce::File& root)
     {
         std::vector<juce::String> found;
-        std::set<std::string> walked;
-        std::vector<juce::File> pending { root };
 
-        while (! pending.empty())
+        walkFiles (root, [&found] (const juce::File& f)
         {
-            const auto folder = pending.back();
-            pending.pop_back();
+            if (isAudioFile (f))
+                found.push_back (f.getFullPathName());
 
-            if (! walked.insert (realPlace (folder)).second)
-                continue;
-
-            // Hidden entries are taken too; the iterator's own look at each
-            // entry tells folders from files.
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            {
-                const auto& child = entry.getFile();
-
-                if (entry.isDirectory())
-                    pending.push_back (child);
-                else if (isAudioFile (child))
-                    found.push_back (child.getFullPathName());
-            }
-        }
+            return true;
+        });
 
         std::stable_sort (found.begin(), found.end(), [] (const juce::String& a, const juce::String& b) {
             return a.compareIgnoreCase (b) < 0;

@@ -2,26 +2,15 @@
 
 #include "model/FileKinds.h"
 #include "model/FileReplace.h"
+#include "processor/FolderWalk.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
 
 namespace smp
 {
 
 namespace
 {
-    // The folder's real place on disk, so that a link back to a folder already
-    // walked (a link cycle) is recognised and not walked again.
-    std::string realPlace (const juce::File& folder)
-    {
-        const std::string raw = folder.getFullPathName().toStdString();
-        std::error_code error;
-        const auto canonical = std::filesystem::canonical (std::filesystem::path (raw), error);
-        return error ? raw : canonical.string();
-    }
-
     void addUnique (juce::StringArray& list, const juce::String& value)
     {
         if (value.isNotEmpty())
@@ -99,48 +88,28 @@ std::optional<std::vector<Library::Entry>> Library::scan (const juce::StringArra
         if (! juce::File::isAbsolutePath (root) || ! juce::File (root).isDirectory())
             continue;
 
-        std::set<std::string> walked;
-        std::vector<juce::File> pending { juce::File (root) };
+        bool stopped = false;
 
-        while (! pending.empty() && (int) found.size() < limit)
+        walkFiles (juce::File (root), [&] (const juce::File& f)
         {
-            const auto folder = pending.back();
-            pending.pop_back();
-
-            if (! walked.insert (realPlace (folder)).second)
-                continue;
-
-            std::vector<juce::File> inside;
-
-            for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            if (shouldStop())
             {
-                if (shouldStop())
-                    return std::nullopt;
+                stopped = true;
+                return false;
+            }
 
-                const auto f = item.getFile();
+            const bool instrument = isInstrumentFile (f);
 
-                if (item.isDirectory())
-                {
-                    inside.push_back (f);
-                    continue;
-                }
-
-                const bool instrument = isInstrumentFile (f);
-
-                if (! instrument && ! isAudioFile (f))
-                    continue;
-
+            if (instrument || isAudioFile (f))
                 found.push_back ({ f.getFullPathName(),
                                    (f.getParentDirectory().getFileName() + "/" + f.getFileName()).toLowerCase(),
                                    instrument });
 
-                if ((int) found.size() >= limit)
-                    break;
-            }
+            return (int) found.size() < limit;
+        });
 
-            // Walk the sub-folders in the order they were listed.
-            pending.insert (pending.end(), inside.rbegin(), inside.rend());
-        }
+        if (stopped)
+            return std::nullopt;
 
         if ((int) found.size() >= limit)
             break;
