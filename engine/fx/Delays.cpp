@@ -44,7 +44,9 @@ void SendFx::delay (const float* inL, const float* inR, float* outL, float* outR
     {
         case stereoDelay:
         {
-            const float offset = 1.0f - 0.3f * p[3];
+            // Read positions stay in double: a single-precision factor would
+            // put long right-side echoes a fraction of a sample off the frame.
+            const double offset = 1.0 - 0.3 * (double) p[3];
 
             for (int i = 0; i < n; ++i)
             {
