@@ -83,21 +83,19 @@ namespace
 
                 // Consecutive takes of a round robin share the previous key.
                 if (i > 0 && item.rr >= 2 && item.rr == items[i - 1].rr + 1)
-                {
                     at = key - 1;
-                }
                 else
-                {
-                    if (key > 127)
-                        break;
-
                     ++key;
-                }
 
                 auto z = baseZone (item, layer);
                 z.lo = z.hi = z.root = at;
                 z.rr = item.rr;
                 instrument.zones.push_back (std::move (z));
+
+                // Once the top key is taken the rest of the set is dropped,
+                // takes that would have shared that key included.
+                if (key > 127)
+                    break;
             }
         }
 

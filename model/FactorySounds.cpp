@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -268,6 +269,25 @@ namespace
         }
     }
 
+    // The note token read as an integer (leading white space, an optional
+    // minus, digits; anything else reads as 0) and clamped to 0..127. The
+    // value saturates, so a long digit run cannot wrap round into a note.
+    int noteFromToken (const juce::String& token)
+    {
+        auto p = token.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+
+        if (negative)
+            ++p;
+
+        int value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = std::min (value * 10 + (int) (*p - '0'), 1000);
+
+        return negative ? 0 : std::min (value, 127);
+    }
+
     void fill (juce::AudioBuffer<float>& buffer, int channel, const std::vector<double>& audio)
     {
         auto* dest = buffer.getWritePointer (channel);
@@ -281,7 +301,7 @@ SamplePtr factorySample (const juce::String& path)
 {
     const auto tokens = splitAtColons (path);
     const juce::String kind = tokens.size() > 1 ? tokens[1] : juce::String();
-    const int note = tokens.size() >= 3 ? juce::jlimit (0, 127, tokens[2].getIntValue()) : 60;
+    const int note = tokens.size() >= 3 ? noteFromToken (tokens[2]) : 60;
     const double f = 440.0 * std::pow (2.0, (note - 69) / 12.0);
 
     FactoryRandom rng (factorySeed (kind, note));

@@ -298,6 +298,23 @@ TEST (AutoMap, KitKeysRunOut)
     EXPECT_FALSE (inst.layers[4].oneShot);
     EXPECT_EQ (inst.layers[4].name, "Drums");
 
+    // The item on key 127 ends the placing: its further takes are dropped too.
+    smp::Instrument top;
+    EXPECT_EQ (smp::autoMap (top, 0, named ({ "A", "B_rr1", "B_rr2", "B_rr3" }), 126), 0);
+    expectZones (top, { { "A", 126, 126, 126, 1, 127, 0 },
+                        { "B_rr1", 127, 127, 127, 1, 127, 1 } });
+
+    smp::Instrument last;
+    EXPECT_EQ (smp::autoMap (last, 0, named ({ "B_rr1", "B_rr2" }), 127), 0);
+    expectZones (last, { { "B_rr1", 127, 127, 127, 1, 127, 1 } });
+
+    // Takes below the top key still share theirs.
+    smp::Instrument below;
+    smp::autoMap (below, 0, named ({ "B_rr1", "B_rr2", "C" }), 126);
+    expectZones (below, { { "B_rr1", 126, 126, 126, 1, 127, 1 },
+                          { "B_rr2", 126, 126, 126, 1, 127, 2 },
+                          { "C", 127, 127, 127, 1, 127, 0 } });
+
     // No key left at all: nothing placed, but an empty layer is still set up.
     smp::Instrument none;
     EXPECT_EQ (smp::autoMap (none, 9, named ({ "A", "B" }), 128), 7);

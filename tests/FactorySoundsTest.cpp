@@ -317,6 +317,10 @@ TEST (FactorySounds, PathsNamesAndDefaults)
         { "factory:pluck:-5", "Pluck C-2", 114660, 0 },
         { "factory:pluck:300", "Pluck G8", 114660, 127 },
         { "factory:pluck:abc", "Pluck C-2", 114660, 0 },
+        { "factory:pluck: 72x", "Pluck C4", 114660, 72 },
+        { "factory:pluck:4294967356", "Pluck G8", 114660, 127 },   // 60 once wrapped at 32 bits
+        { "factory:pluck:-4294967236", "Pluck C-2", 114660, 0 },
+        { "factory:pluck:99999999999999999999", "Pluck G8", 114660, 127 },
         { "factory:kick", "Kick", 22050, -1 },
         { "factory:tom:40", "Tom", 22050, -1 },
         { "factory:snare", "Snare", 14112, -1 },
