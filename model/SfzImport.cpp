@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace smp
 {
@@ -18,17 +20,29 @@ namespace
     {
         const juce::StringPairArray& set;
 
-        // An opcode with an empty value counts as absent.
+        // An opcode written with nothing after its "=" is still there: it reads
+        // as an empty text, so as 0 or as no note.
         juce::String text (const char* name) const { return set[name]; }
-        bool has (const char* name) const { return text (name).isNotEmpty(); }
+        bool has (const char* name) const { return set.containsKey (name); }
 
         int integer (const char* name, int absent) const
         {
-            const auto t = text (name);
-            return t.isEmpty() ? absent : leadingInt (t);
+            return has (name) ? leadingInt (text (name)) : absent;
         }
 
-        std::optional<double> number (const char* name) const { return finiteNumber (text (name)); }
+        // None when absent, or when the number is not finite ("nan", "inf").
+        std::optional<double> number (const char* name) const
+        {
+            if (! has (name))
+                return std::nullopt;
+
+            const double value = text (name).getDoubleValue();
+
+            if (! std::isfinite (value))
+                return std::nullopt;
+
+            return value;
+        }
 
         // The note a value names, or -1.
         int note (const char* name) const { return noteFromText (text (name)); }
@@ -118,7 +132,7 @@ namespace
             z.loop = 1;
         else if (loopMode == "loop_sustain")
             z.loop = 2;
-        else if (loopMode.isEmpty() && z.ls < z.le)
+        else if (! op.has ("loop_mode") && z.ls < z.le)
             z.loop = 1;
 
         if (z.loop != 0 && z.ls >= z.le)

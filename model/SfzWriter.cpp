@@ -31,13 +31,15 @@ namespace
              << " lokey=" << z.lo << " hikey=" << z.hi << " pitch_keycenter=" << z.root
              << " lovel=" << z.lovel << " hivel=" << z.hivel;
 
-        if (std::abs (z.tune) > 0.01f)
+        // The thresholds compare the widened values: the float nearest 0.001
+        // lies just above it.
+        if (std::abs ((double) z.tune) > 0.01)
             line << " tune=" << roundHalfEven ((double) z.tune);
 
-        if (std::abs (z.gain) > 0.01f)
+        if (std::abs ((double) z.gain) > 0.01)
             line << " volume=" << num (z.gain);
 
-        if (std::abs (z.pan) > 0.001f)
+        if (std::abs ((double) z.pan) > 0.001)
             line << " pan=" << roundHalfEven ((double) z.pan * 100.0);
 
         if (z.start > 0)

@@ -1,6 +1,7 @@
 #include "processor/Wave64AudioFormat.h"
 
 #include <cstring>
+#include <vector>
 
 namespace smp
 {
@@ -92,14 +93,19 @@ namespace
             if (! input->setPosition (dataStart + start * frameBytes))
                 return false;
 
-            constexpr int scratchBytes = 16384;
-            char scratch[scratchBytes];
-            const int framesPerRead = juce::jmax (1, scratchBytes / frameBytes);
+            // A frame may be wider than the usual scratch size (many channels,
+            // or a block alignment padded far beyond them): room for one at least.
+            const int scratchBytes = juce::jmax (16384, frameBytes);
+
+            if (scratch.size() < (size_t) scratchBytes)
+                scratch.resize ((size_t) scratchBytes);
+
+            const int framesPerRead = scratchBytes / frameBytes;
 
             while (numSamples > 0)
             {
                 const int wanted = juce::jmin (framesPerRead, numSamples);
-                const int got = input->read (scratch, wanted * frameBytes) / frameBytes;
+                const int got = input->read (scratch.data(), wanted * frameBytes) / frameBytes;
 
                 if (got <= 0)
                 {
@@ -110,7 +116,7 @@ namespace
                     return true;
                 }
 
-                convert (dest, numDest, destOffset, scratch, got);
+                convert (dest, numDest, destOffset, scratch.data(), got);
                 destOffset += got;
                 numSamples -= got;
             }
@@ -211,6 +217,7 @@ namespace
         int sampleBytes = 0;
         int frameBytes = 1;
         juce::int64 dataStart = 0;
+        std::vector<char> scratch;
     };
 } // namespace
 

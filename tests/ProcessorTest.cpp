@@ -241,6 +241,15 @@ TEST (BlockSplitter, LongBlocksAreCutWithMidiRetimed)
         EXPECT_EQ (pieces[1].positions, (std::vector<int> { 0 }));
         EXPECT_TRUE (pieces[0].positions.empty());
     }
+    {
+        // Events timed outside the block are kept at its start or its end.
+        const auto pieces = split (5000, { -20, 100, 5000, 7000 });
+        ASSERT_EQ (pieces.size(), 2u);
+        EXPECT_EQ (pieces[0].positions, (std::vector<int> { 0, 100 }));
+        EXPECT_EQ (pieces[0].notes, (std::vector<int> { 0, 1 }));
+        EXPECT_EQ (pieces[1].positions, (std::vector<int> { 904, 904 }));
+        EXPECT_EQ (pieces[1].notes, (std::vector<int> { 2, 3 }));
+    }
 }
 
 TEST (Processor, LongHostBlockReachesTheEngineInPieces)

@@ -182,6 +182,36 @@ TEST (SampleLoader, Wave64MatchesAnIndependentWriter)
     }
 }
 
+TEST (SampleLoader, Wave64FramesWiderThanTheReadScratch)
+{
+    // 9000 channels of 16 bits: one frame holds more bytes than a usual read.
+    morvin_test::TempFolder tmp { "loader-w64-wide" };
+    juce::AudioBuffer<float> audio (9000, 6);
+    audio.clear();
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        audio.setSample (0, i, (float) (i + 1) / 16.0f);
+        audio.setSample (1, i, -(float) (i + 1) / 32.0f);
+        audio.setSample (8999, i, 0.75f);
+    }
+
+    const auto file = tmp.dir.getChildFile ("wide.w64");
+    ASSERT_TRUE (morvin_test::writeW64 (file, audio, 44100, false));
+
+    SampleQuarnProcessor p;
+    const auto s = p.sample (file.getFullPathName());
+    ASSERT_FALSE (s->missing);
+    ASSERT_EQ (s->channels(), 2);
+    ASSERT_EQ (s->frames(), 6);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ (s->buffer.getSample (0, i), (float) (i + 1) / 16.0f) << i;
+        EXPECT_FLOAT_EQ (s->buffer.getSample (1, i), -(float) (i + 1) / 32.0f) << i;
+    }
+}
+
 TEST (SampleLoader, RootNoteAndLoopFromTheSamplerChunk)
 {
     morvin_test::TempFolder tmp { "loader-meta" };

@@ -321,6 +321,7 @@ TEST_F (SfzImport, KeysAndRoots)
         { "lokey=C-1 hikey=G9", 0, 127, 60 },
         { "lokey=200 hikey=x pitch_keycenter=128", 0, 127, 60 },
         { "lokey= hikey=", 0, 127, 60 },
+        { "key=", 60, 60, 60 },                                 // written without a value: present, no note
     };
 
     for (const auto& c : cases)
@@ -359,6 +360,9 @@ TEST_F (SfzImport, NumbersClampSaturateAndIgnoreNonFinite)
         { "end=2147483647", 1, 127, 0, 0, 0, 0, 1000 },
         { "end=5000", 1, 127, 0, 0, 0, 0, 1000 },
         { "lovel=-99999999999999", 1, 127, 0, 0, 0, 0, 0 },
+        // Written without a value, an opcode is there and reads 0.
+        { "lovel=50 hivel=", 50, 50, 0, 0, 0, 0, 0 },
+        { "end=", 1, 127, 0, 0, 0, 0, 1 },
     };
 
     for (const auto& c : cases)
@@ -392,6 +396,8 @@ TEST_F (SfzImport, Loops)
         { "loop_mode=loop_continuous loop_start=50 loop_end=20", 1, 0, 1000 },
         { "loop_start=2147483647 loop_end=2147483647", 0, 1000, 1000 },
         { "loop_start=-3 loop_end=-9", 0, 0, 0 },
+        { "loop_start=10 loop_end=99 loop_mode=", 0, 10, 100 },      // an empty mode is no loop mode
+        { "loop_start= loop_end=", 1, 0, 1 },
     };
 
     for (const auto& c : cases)
@@ -435,7 +441,8 @@ TEST_F (SfzImport, RoundRobin)
     struct Case { const char* opcodes; int rr; };
     const Case cases[] {
         { "", 0 }, { "seq_length=4", 1 }, { "seq_position=3", 3 }, { "seq_length=4 seq_position=2", 2 },
-        { "seq_position=100", 64 }, { "seq_position=0", 1 }, { "seq_length=", 0 },
+        { "seq_position=100", 64 }, { "seq_position=0", 1 }, { "seq_length=", 1 },
+        { "seq_position=", 1 },
     };
 
     for (const auto& c : cases)
@@ -492,6 +499,12 @@ TEST_F (SfzImport, LayerSettingsComeFromTheFirstRegion)
 
     EXPECT_TRUE (inst.layers[2].oneShot);
     EXPECT_EQ (inst.layers[2].name, "Group 3");
+
+    // An envelope opcode written without a value is there and reads 0.
+    ASSERT_TRUE (import ("<region> sample=a.wav ampeg_attack= ampeg_sustain=\n")) << error;
+    EXPECT_FLOAT_EQ (inst.layers[0].ampEnv.a, 0.0f);
+    EXPECT_FLOAT_EQ (inst.layers[0].ampEnv.s, 0.0f);
+    EXPECT_FLOAT_EQ (inst.layers[0].ampEnv.d, 0.4f);
 }
 
 TEST_F (SfzImport, RealWorldFile)

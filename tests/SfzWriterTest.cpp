@@ -176,6 +176,8 @@ TEST (SfzWriter, RegionOpcodesAndTheirThresholds)
         { zone ([] (smp::Zone& z) { z.loop = 2; z.ls = 0; z.le = 2000; }), " loop_mode=loop_sustain loop_start=0 loop_end=1999" },
         { zone ([] (smp::Zone& z) { z.loop = 1; z.ls = 600; z.le = 500; }), " loop_mode=no_loop" },
         { zone ([] (smp::Zone& z) { z.rr = 2; }), " loop_mode=no_loop seq_length=2 seq_position=2" },
+        // The float nearest 0.001 lies just above it; the one nearest 0.01 just below.
+        { zone ([] (smp::Zone& z) { z.pan = 0.001f; z.gain = 0.01f; z.tune = 0.01f; }), " pan=0 loop_mode=no_loop" },
     };
 
     for (const auto& [z, expected] : cases)
