@@ -1,6 +1,7 @@
 #include "model/DecentImport.h"
 
 #include "model/ImportText.h"
+#include "model/NumberText.h"
 #include "model/XmlGuard.h"
 
 #include <array>
@@ -57,7 +58,7 @@ namespace
         int integer (Attr a, int absent) const
         {
             const auto t = text (a);
-            return t.isEmpty() ? absent : leadingInt (t);
+            return t.isEmpty() ? absent : intFromText (t);
         }
 
         std::optional<double> number (Attr a) const { return finiteNumber (text (a)); }
@@ -65,7 +66,7 @@ namespace
         // Ends name the last frame played; the zone keeps the frame after it.
         int endAfter (Attr a, int limit) const
         {
-            const juce::int64 value = (juce::int64) leadingInt (text (a)) + 1;
+            const juce::int64 value = (juce::int64) intFromText (text (a)) + 1;
             return (int) juce::jlimit ((juce::int64) 0, (juce::int64) limit, value);
         }
     };

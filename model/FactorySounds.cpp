@@ -2,6 +2,7 @@
 
 #include "model/Analysis.h"
 #include "model/FactoryRandom.h"
+#include "model/NumberText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -269,23 +270,11 @@ namespace
         }
     }
 
-    // The note token read as an integer (leading white space, an optional
-    // minus, digits; anything else reads as 0) and clamped to 0..127. The
-    // value saturates, so a long digit run cannot wrap round into a note.
+    // The note token read as an integer and clamped to 0..127; a long digit
+    // run saturates instead of wrapping round into a note.
     int noteFromToken (const juce::String& token)
     {
-        auto p = token.getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-
-        if (negative)
-            ++p;
-
-        int value = 0;
-
-        for (; *p >= '0' && *p <= '9'; ++p)
-            value = std::min (value * 10 + (int) (*p - '0'), 1000);
-
-        return negative ? 0 : std::min (value, 127);
+        return juce::jlimit (0, 127, intFromText (token));
     }
 
     void fill (juce::AudioBuffer<float>& buffer, int channel, const std::vector<double>& audio)

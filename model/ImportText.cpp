@@ -31,31 +31,6 @@ bool readImportText (const juce::File& file, juce::String& text, juce::String& e
     return true;
 }
 
-int leadingInt (const juce::String& text) noexcept
-{
-    constexpr juce::int64 cap = (juce::int64) std::numeric_limits<int>::max() + 1;
-
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
-    juce::int64 value = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (cap, value * 10 + (juce::int64) (*p - '0'));
-
-    if (negative)
-        value = -value;
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), value);
-}
-
 std::optional<double> finiteNumber (const juce::String& text)
 {
     if (text.trim().isEmpty())

@@ -18,10 +18,6 @@ inline constexpr juce::int64 maxImportBytes = 16 * 1024 * 1024;
 // with `error` set, when the file is larger than maxImportBytes.
 bool readImportText (const juce::File& file, juce::String& text, juce::String& error);
 
-// Leading digits with an optional sign, anything else 0. Saturates at the int
-// range instead of wrapping.
-int leadingInt (const juce::String& text) noexcept;
-
 // The number a text reads as; none for an empty text and for a number that is
 // not finite ("nan", "inf", "1e999"), which count as absent. Text that is no
 // number reads 0.

@@ -1,6 +1,7 @@
 #include "model/SfzImport.h"
 
 #include "model/ImportText.h"
+#include "model/NumberText.h"
 #include "model/NoteNames.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace
 
         int integer (const char* name, int absent) const
         {
-            return has (name) ? leadingInt (text (name)) : absent;
+            return has (name) ? intFromText (text (name)) : absent;
         }
 
         // None when absent, or when the number is not finite ("nan", "inf").
@@ -51,7 +52,7 @@ namespace
         // frame after it. Computed wide so that a huge value cannot wrap.
         int endAfter (const char* name, int limit) const
         {
-            const juce::int64 value = (juce::int64) leadingInt (text (name)) + 1;
+            const juce::int64 value = (juce::int64) intFromText (text (name)) + 1;
             return (int) juce::jlimit ((juce::int64) 0, (juce::int64) limit, value);
         }
     };

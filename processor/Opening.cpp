@@ -3,6 +3,7 @@
 #include "model/AutoMap.h"
 #include "model/DecentImport.h"
 #include "model/FileKinds.h"
+#include "model/ImportText.h"
 #include "model/InstrumentFile.h"
 #include "model/SfzImport.h"
 #include "model/XmlGuard.h"
@@ -24,7 +25,13 @@ juce::String SampleQuarnProcessor::openFile (const juce::File& file)
     }
     else if (smp::isOwnInstrumentFile (file))
     {
-        ownDocument = smp::parseXmlText (file.loadFileAsString());
+        // Held whole in memory like the other instrument texts, so just as big at most.
+        juce::String text, error;
+
+        if (! smp::readImportText (file, text, error))
+            return error;
+
+        ownDocument = smp::parseXmlText (text);
 
         if (ownDocument == nullptr || ! smp::fromXml (*ownDocument, opened, loader, file.getParentDirectory()))
             return name + " is not a Morvin Sampler instrument";

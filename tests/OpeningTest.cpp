@@ -78,6 +78,13 @@ TEST_F (Opening, FailuresNameTheFileAndChangeNothing)
     writeText ("bad.wav", "RIFF but not really");
     writeText ("Odd.sfz", "// only a comment\n");
     writeText ("Odd.dspreset", "<DecentSampler/>");
+    {
+        // An own file far larger than any instrument text is refused unread.
+        juce::FileOutputStream out (tmp.dir.getChildFile ("Huge.morvinsampler"));
+        out.write ("<SampleQuarn>", 13);
+        out.writeRepeatedByte (' ', (size_t) (17 * 1024 * 1024));
+        out.write ("</SampleQuarn>", 14);
+    }
 
     const std::pair<const char*, const char*> cases[] {
         { "Drums", "No audio files in Drums" },
@@ -89,6 +96,7 @@ TEST_F (Opening, FailuresNameTheFileAndChangeNothing)
         { "gone.aiff", "Can't read gone.aiff" },
         { "Odd.sfz", "No regions found in Odd.sfz" },
         { "Odd.dspreset", "No sample groups in Odd.dspreset" },
+        { "Huge.morvinsampler", "Can't import Huge.morvinsampler: the file is larger than 16 MB" },
     };
 
     for (const auto& [relative, message] : cases)
