@@ -75,7 +75,8 @@ inline ModSums sumModRows (const std::array<Mod, Instrument::numMods>& rows, con
 
 // The note-on start offset (0..0.98 of the play range) from the rows aimed at "Sample Start".
 // The sources are those known at note-on; the LFOs and the modulation envelope count as 0.
-inline float startOffset (const std::array<Mod, Instrument::numMods>& rows, const ModSources& noteOnSources) noexcept
+// The limit is a double: as a float 0.98 lands a fifth of a frame late on a ten-million-frame range.
+inline double startOffset (const std::array<Mod, Instrument::numMods>& rows, const ModSources& noteOnSources) noexcept
 {
     float sum = 0.0f;
 
@@ -84,7 +85,7 @@ inline float startOffset (const std::array<Mod, Instrument::numMods>& rows, cons
             && row.src > 0 && row.src < modsrc::count)
             sum += noteOnSources[(size_t) row.src] * row.amt;
 
-    return sum > 0.0f ? std::min (sum, 0.98f) : 0.0f;
+    return sum > 0.0f ? std::min ((double) sum, 0.98) : 0.0;
 }
 
 } // namespace smp
