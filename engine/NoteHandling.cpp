@@ -160,14 +160,8 @@ void Engine::noteOff (const Instrument& inst, const Controls& controls, int chan
 
         v.sustained = false;
 
-        if (v.oneShot)
-            continue;
-
-        v.released = true;
-
-        for (auto* env : { &v.ampEnv, &v.filterEnv, &v.modEnv })
-            if (env->stage != 0)
-                env->stage = 4;
+        if (! ignoresNoteOff (v, inst))
+            releaseVoice (v);
     }
 }
 

@@ -108,7 +108,22 @@ void Engine::fadeAllVoices() noexcept
             v.fastFade = true;
 }
 
-void Engine::releaseSustained() noexcept
+void Engine::releaseVoice (Voice& v) noexcept
+{
+    v.released = true;
+
+    for (auto* env : { &v.ampEnv, &v.filterEnv, &v.modEnv })
+        if (env->stage != 0)
+            env->stage = 4;
+}
+
+bool Engine::ignoresNoteOff (const Voice& v, const Instrument& inst) noexcept
+{
+    const auto& layer = inst.layers[(size_t) juce::jlimit (0, Instrument::numLayers - 1, v.layer)];
+    return v.oneShot && ! (v.mode == 1 && ! (layer.speed > 0.0f));
+}
+
+void Engine::releaseSustained (const Instrument& inst) noexcept
 {
     for (auto& v : voices)
     {
@@ -117,14 +132,8 @@ void Engine::releaseSustained() noexcept
 
         v.sustained = false;
 
-        if (v.oneShot || v.released)
-            continue;
-
-        v.released = true;
-
-        for (auto* env : { &v.ampEnv, &v.filterEnv, &v.modEnv })
-            if (env->stage != 0)
-                env->stage = 4;
+        if (! v.released && ! ignoresNoteOff (v, inst))
+            releaseVoice (v);
     }
 }
 
@@ -325,7 +334,7 @@ void Engine::handleMidi (const Instrument& inst, const Controls& controls, const
                 sustain = value >= 0.5f;
 
                 if (! sustain)
-                    releaseSustained();
+                    releaseSustained (inst);
             }
             else if (d1 == 74)
             {

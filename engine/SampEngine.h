@@ -181,7 +181,14 @@ private:
     void drainKeyQueue (const Instrument& inst, const Controls& controls) noexcept;
     void renderPreview (float* left, float* right, int n) noexcept;
     void publishVoiceState() noexcept;
-    void releaseSustained() noexcept;
+    void releaseSustained (const Instrument& inst) noexcept;
+
+    // Note-off for one voice: its envelopes go to their release.
+    static void releaseVoice (Voice& v) noexcept;
+
+    // A one-shot voice ignores note-offs since it ends by itself; a Stretch
+    // voice held at speed 0 never would, so it takes them like any other.
+    static bool ignoresNoteOff (const Voice& v, const Instrument& inst) noexcept;
     void fadeAllVoices() noexcept;
 
     // Voices: claiming a slot and filling it at note-on, freeing it when it ends.

@@ -236,6 +236,42 @@ TEST (VoiceNotes, OneShotIgnoresNoteOffAndPedal)
     EXPECT_LT (rig.left[9600 + 100], 1e-6f);
 }
 
+TEST (VoiceNotes, AOneShotStretchHeldAtSpeedZeroStillEndsOnNoteOff)
+{
+    // At speed 0 the play position never moves, so the voice could never end
+    // by itself: note-off and the pedal end it as on any layer.
+    for (const bool viaPedal : { false, true })
+    {
+        smp::Instrument inst;
+        inst.layers[0].oneShot = true;
+        inst.layers[0].mode = 1;
+        inst.layers[0].speed = 0.0f;
+        inst.zones.push_back (zoneFor (dcSample (0.2f, 9600)));
+
+        Rig rig;
+        rig.play (inst);
+
+        if (viaPedal)
+            rig.render (2000, { ccAt (0, 64, 127), noteOnAt (0, 60), noteOffAt (100, 60), ccAt (1000, 64, 0) });
+        else
+            rig.render (2000, { noteOnAt (0, 60), noteOffAt (1000, 60) });
+
+        rig.renderUntilSilent (48000);
+        EXPECT_EQ (rig.engine->activeVoices.load(), 0) << viaPedal;
+    }
+
+    // Moving at any speed, the one-shot plays on whatever the note-off.
+    smp::Instrument moving;
+    moving.layers[0].oneShot = true;
+    moving.layers[0].mode = 1;
+    moving.zones.push_back (zoneFor (dcSample (0.2f, 48000)));
+    Rig rig;
+    rig.play (moving);
+    rig.render (2000, { noteOnAt (0, 60), noteOffAt (100, 60) });
+    ASSERT_NE (rig.voiceWithNote (60), nullptr);
+    EXPECT_FALSE (rig.voiceWithNote (60)->released);
+}
+
 TEST (VoiceNotes, NoteOnAtSample100IsSilentBefore)
 {
     smp::Instrument inst;
