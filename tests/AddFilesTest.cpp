@@ -168,6 +168,17 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     EXPECT_EQ (p.loader->getThreadName(), "Morvin Sampler loader");
     EXPECT_TRUE (status.texts.isEmpty());
 
+    // The counter moves while this thread is free; the batch is only placed
+    // once the message loop runs, so it stays "loading" until then.
+    std::set<int> seen;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (p.loadDone.load() < 200 && juce::Time::getMillisecondCounter() - start < 60000)
+        seen.insert (p.loadDone.load());
+
+    EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (int v) { return v > 0 && v < 200; }));
+    EXPECT_TRUE (p.loading.load());
+
     // Another drop meanwhile is refused, not queued.
     p.addFilesAsync (files, 0, -1);
     p.addFilesAsync ({ files[0] }, 0, -1);
@@ -183,11 +194,7 @@ TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
     ASSERT_EQ (p.current->zones.size(), 1u);
     const auto zonesBeforeBatch = p.current->zones.size();
 
-    std::set<int> seen;
-    ASSERT_TRUE (pumpUntil ([&] { seen.insert (p.loadDone.load()); return status.texts.size() == 4; }));
-
-    // The counter was seen between its start and its end.
-    EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (int v) { return v > 0 && v < 200; }));
+    ASSERT_TRUE (pumpUntil ([&] { return status.texts.size() == 4; }));
     EXPECT_EQ (status.texts[3], "200 samples mapped on layer C");
     EXPECT_FALSE (p.loading.load());
     EXPECT_EQ (p.loadDone.load(), 200);
