@@ -13,10 +13,11 @@ namespace
     // Sum of (a[j] - b[j])^2 over n values. 32 independent float lanes let
     // the compiler vectorise the loop without reassociating anything and keep
     // several additions in flight, so the result is the same on every build;
-    // the lanes meet in double. A CPU with AVX2 runs the same lanes in wider
-    // registers (no fused multiply-add, so the sums stay bit-identical).
+    // the lanes meet in double. A CPU with AVX-512 or AVX2 runs the same lanes
+    // in wider registers; fused multiply-adds are kept out, so the sums stay
+    // bit-identical.
    #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
-    __attribute__ ((target_clones ("avx2", "default")))
+    __attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off")))
    #endif
     double squaredDifference (const float* a, const float* b, int n) noexcept
     {

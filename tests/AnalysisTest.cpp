@@ -383,6 +383,45 @@ TEST (PitchDetect, DifferenceFunctionMatchesItsDefinition)
     }
 }
 
+TEST (PitchDetect, DifferenceFunctionIsBitIdenticalOnEveryCpu)
+{
+    // Whichever instruction set the CPU picks, each of the 32 float lanes adds
+    // its squares in the same order and the lanes meet in double in lane
+    // order: the same bits as this plain loop.
+    juce::Random random (5);
+    const int window = 2048, maxLag = 700;
+    std::vector<float> x ((size_t) (window + maxLag + 7));
+
+    for (auto& v : x)
+        v = (random.nextFloat() - 0.5f) * 1.7f;
+
+    for (const int offset : { 0, 1, 3 })   // unaligned starts too
+    {
+        std::vector<double> d ((size_t) maxLag + 1);
+        smp::differenceFunction (x.data() + offset, window, maxLag, d.data());
+
+        for (int tau = 1; tau <= maxLag; ++tau)
+        {
+            const float* a = x.data() + offset;
+            const float* b = a + tau;
+            volatile float acc[32] {};
+
+            for (int j = 0; j + 32 <= window; j += 32)
+                for (int k = 0; k < 32; ++k)
+                {
+                    const float e = a[j + k] - b[j + k];
+                    acc[k] = acc[k] + e * e;
+                }
+
+            double want = 0.0;
+            for (int k = 0; k < 32; ++k)
+                want += (double) acc[k];
+
+            ASSERT_EQ (d[(size_t) tau], want) << "offset " << offset << " lag " << tau;
+        }
+    }
+}
+
 TEST (PitchDetect, RefinementStaysWithinHalfASample)
 {
     struct Case { double a, b, c, want; };
