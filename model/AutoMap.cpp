@@ -1,6 +1,8 @@
 #include "model/AutoMap.h"
 
 #include "model/NameScan.h"
+#include "model/NumberText.h"
+#include "model/PathText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,20 +19,6 @@ namespace
                             [layer] (const Zone& z) { return z.layer == layer; });
     }
 
-    // Nearest whole note, halves going to the even one, independent of the
-    // floating-point rounding mode.
-    int nearestNote (double pitch)
-    {
-        const double below = std::floor (pitch);
-        const double rest = pitch - below;
-        auto note = (int) below;
-
-        if (rest > 0.5 || (rest == 0.5 && (note % 2) != 0))
-            ++note;
-
-        return note;
-    }
-
     // Root 60 is what many editors write when nobody set a root at all, so
     // it counts only for looped files and built-in sounds.
     bool trustedRoot (const SampleData& s)
@@ -38,7 +26,7 @@ namespace
         if (s.rootNote < 0 || s.rootNote > 127)
             return false;
 
-        return s.rootNote != 60 || s.loopEnd >= 1 || s.path.startsWith ("factory:");
+        return s.rootNote != 60 || s.loopEnd >= 1 || isFactoryPath (s.path);
     }
 
     Zone baseZone (const AutoMapItem& item, int layer)
@@ -281,7 +269,7 @@ AutoMapItem autoMapItem (const SamplePtr& sample)
         item.note = sample->rootNote;
     else if (sample->pitch >= 0.0f)
     {
-        const int note = std::clamp (nearestNote (sample->pitch), 0, 127);
+        const int note = std::clamp (roundHalfEven ((double) sample->pitch), 0, 127);
         item.note = note;
         item.tune = (float) ((note - (double) sample->pitch) * 100.0);
     }

@@ -1,5 +1,7 @@
 #include "model/ImportText.h"
 
+#include "model/PathText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -48,7 +50,7 @@ juce::String resolvedSamplePath (const juce::String& path, const juce::File& fol
 {
     const auto slashed = path.replaceCharacter ('\\', '/');
 
-    if (slashed.isEmpty() || slashed.startsWithChar ('/') || slashed.startsWithChar ('~'))
+    if (slashed.isEmpty() || isFullPathText (slashed))
         return slashed;
 
     return folder.getChildFile (slashed).getFullPathName();

@@ -1,5 +1,6 @@
 #include "model/InstrumentFile.h"
 
+#include "model/PathText.h"
 #include "model/StoredPath.h"
 
 #include "model/NumberText.h"
@@ -14,13 +15,6 @@ namespace smp
 namespace
 {
     constexpr const char* rootTag = "SampleQuarn";
-    constexpr const char* factoryPrefix = "factory:";
-
-    bool isAbsoluteText (const juce::String& path)
-    {
-        return path.startsWithChar ('/') || path.startsWithChar ('~');
-    }
-
     //==============================================================================
     // Writing. A float that is not finite cannot be written as a number the
     // reader accepts, so it is written as the value the reader would take for it.
@@ -165,7 +159,7 @@ namespace
 
     juce::String resolvedPath (const juce::String& text, const juce::File& baseFolder)
     {
-        if (text.startsWith (factoryPrefix) || isAbsoluteText (text) || baseFolder == juce::File())
+        if (isFactoryPath (text) || isFullPathText (text) || baseFolder == juce::File())
             return text;
 
         return baseFolder.getChildFile (text).getFullPathName();

@@ -2,6 +2,7 @@
 
 #include "model/FileReplace.h"
 #include "model/NumberText.h"
+#include "model/PathText.h"
 #include "model/StoredPath.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ juce::String sfzText (const Instrument& inst, const juce::File& sfzFile, const j
             const auto path = pathFor (*z.sample, sfzFile, &renames);
 
             // A built-in sound that was not copied has no file a player could open.
-            if (path.startsWith ("factory:"))
+            if (isFactoryPath (path))
                 continue;
 
             text << regionLine (z, path, layer.oneShot, seqLength) << "\n";

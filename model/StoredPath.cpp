@@ -1,5 +1,6 @@
 #include "model/StoredPath.h"
 
+#include "model/PathText.h"
 #include "model/Renames.h"
 
 namespace smp
@@ -17,8 +18,7 @@ juce::String pathFor (const SampleData& sample, const juce::File& target, const 
             path = copy;
     }
 
-    if (path.startsWith ("factory:") || target == juce::File()
-        || ! (path.startsWithChar ('/') || path.startsWithChar ('~')))
+    if (isFactoryPath (path) || target == juce::File() || ! isFullPathText (path))
         return path;
 
     const juce::File file (path);

@@ -75,9 +75,6 @@ void Library::toggleFav (const juce::String& path)
     ++generation;
 }
 
-bool Library::isInstrumentFile (const juce::File& f) { return smp::isInstrumentFile (f); }
-bool Library::isAudioFile (const juce::File& f) { return smp::isAudioFile (f); }
-
 std::optional<std::vector<Library::Entry>> Library::scan (const juce::StringArray& roots, int limit,
                                                           const std::function<bool()>& shouldStop)
 {

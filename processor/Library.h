@@ -46,9 +46,6 @@ public:
     static std::optional<std::vector<Entry>> scan (const juce::StringArray& folders, int limit,
                                                    const std::function<bool()>& shouldStop);
 
-    static bool isInstrumentFile (const juce::File& f);
-    static bool isAudioFile (const juce::File& f);
-
     std::atomic<int> generation { 0 };
     juce::File file;
     juce::StringArray folders;      // guarded by lock

@@ -32,28 +32,18 @@ void SampleQuarnProcessor::commit (smp::InstrumentPtr snapshot, int mergeId)
     revision.fetch_add (1);
 }
 
-void SampleQuarnProcessor::undo()
+void SampleQuarnProcessor::undo() { stepHistory (undoStack, redoStack); }
+void SampleQuarnProcessor::redo() { stepHistory (redoStack, undoStack); }
+
+// Undo and redo alike: the top of `from` becomes current, current goes onto `to`.
+void SampleQuarnProcessor::stepHistory (std::vector<smp::InstrumentPtr>& from, std::vector<smp::InstrumentPtr>& to)
 {
-    if (undoStack.empty())
+    if (from.empty())
         return;
 
-    redoStack.push_back (current);
-    current = undoStack.back();
-    undoStack.pop_back();
-    lastMergeId = 0;
-    selection.clear();
-    engine.setInstrument (current);
-    revision.fetch_add (1);
-}
-
-void SampleQuarnProcessor::redo()
-{
-    if (redoStack.empty())
-        return;
-
-    undoStack.push_back (current);
-    current = redoStack.back();
-    redoStack.pop_back();
+    to.push_back (current);
+    current = from.back();
+    from.pop_back();
     lastMergeId = 0;
     selection.clear();
     engine.setInstrument (current);

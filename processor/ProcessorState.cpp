@@ -2,6 +2,7 @@
 
 #include "model/InstrumentFile.h"
 #include "model/NumberText.h"
+#include "model/PathText.h"
 #include "model/XmlGuard.h"
 
 #include <cmath>
@@ -132,7 +133,6 @@ void SampleQuarnProcessor::setStateInformation (const void* data, int sizeInByte
 
     // Only a full path: "~name/..." for a user that does not exist stays relative.
     const auto file = state->getStringAttribute ("file");
-    const auto full = file.startsWithChar ('/') || file.startsWithChar ('~') ? juce::File (file).getFullPathName()
-                                                                            : juce::String();
+    const auto full = smp::isFullPathText (file) ? juce::File (file).getFullPathName() : juce::String();
     currentFile = full.startsWithChar ('/') ? full : juce::String();
 }

@@ -174,6 +174,7 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
+    void stepHistory (std::vector<smp::InstrumentPtr>& from, std::vector<smp::InstrumentPtr>& to);
 
     void loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,
                      std::atomic<int>* done, const std::function<bool()>& shouldStop);

@@ -2,6 +2,7 @@
 
 #include "model/Analysis.h"
 #include "model/FactorySounds.h"
+#include "model/PathText.h"
 #include "processor/AudioFileRead.h"
 #include "processor/SampleRead.h"
 
@@ -17,8 +18,7 @@ SamplePtr placeholderSample (const juce::String& path)
     auto s = std::make_shared<SampleData>();
     s->missing = true;
     s->path = path;
-    s->name = path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path).getFileNameWithoutExtension()
-                                                                     : path;
+    s->name = isFullPathText (path) ? juce::File (path).getFileNameWithoutExtension() : path;
     s->buffer.setSize (1, 0);
     s->sampleRate = 44100.0;
     return s;
@@ -28,11 +28,11 @@ SamplePtr readSample (const juce::AudioFormatManager& formats, const juce::Strin
 {
     try
     {
-        if (path.startsWith ("factory:"))
+        if (isFactoryPath (path))
             if (auto s = factorySample (path))
                 return s;
 
-        if (! (path.startsWithChar ('/') || path.startsWithChar ('~')))
+        if (! isFullPathText (path))
             return placeholderSample (path);
 
         const juce::File file (path);

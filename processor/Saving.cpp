@@ -1,20 +1,16 @@
 #include "processor/SampProcessor.h"
 
 #include "model/InstrumentFile.h"
+#include "model/PathText.h"
 
 #include <set>
 
 namespace
 {
-    bool isAbsoluteText (const juce::String& path)
-    {
-        return path.startsWithChar ('/') || path.startsWithChar ('~');
-    }
-
     // The sample's own file when it still exists.
     juce::File sourceOf (const smp::SampleData& s)
     {
-        if (! isAbsoluteText (s.path))
+        if (! smp::isFullPathText (s.path))
             return {};
 
         const juce::File f (s.path);

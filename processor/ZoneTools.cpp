@@ -1,6 +1,7 @@
 #include "processor/SampProcessor.h"
 
 #include "model/Analysis.h"
+#include "model/NumberText.h"
 #include "model/Slicing.h"
 #include "processor/LoopFinder.h"
 
@@ -68,9 +69,9 @@ int SampleQuarnProcessor::detectRoot (const std::vector<int>& zoneIndices)
         if (! (z.sample->pitch >= 0.0f))
             return false;
 
-        // Halves go to the even note (the default rounding mode).
+        // Halves go to the even note.
         const float pitch = z.sample->pitch;
-        z.root = juce::jlimit (0, 127, (int) std::nearbyint (pitch));
+        z.root = juce::jlimit (0, 127, smp::roundHalfEven ((double) pitch));
         z.tune = ((float) z.root - pitch) * 100.0f;
         return true;
     });

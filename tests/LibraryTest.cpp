@@ -1,3 +1,4 @@
+#include "model/FileKinds.h"
 #include "processor/Brand.h"
 #include "processor/Library.h"
 #include "processor/SampProcessor.h"
@@ -204,11 +205,11 @@ TEST (Library, ToggleFavRewritesTheFileEachTime)
 
 TEST (Library, ExtensionsIgnoreCase)
 {
-    EXPECT_TRUE (smp::Library::isInstrumentFile (juce::File ("/x/A.SQUARN")));
-    EXPECT_TRUE (smp::Library::isAudioFile (juce::File ("/x/b.Bwf")));
-    EXPECT_TRUE (smp::Library::isAudioFile (juce::File ("/x/c.w64")));
-    EXPECT_FALSE (smp::Library::isAudioFile (juce::File ("/x/d.wave")));
-    EXPECT_FALSE (smp::Library::isInstrumentFile (juce::File ("/x/sfz")));
+    EXPECT_TRUE (smp::isInstrumentFile (juce::File ("/x/A.SQUARN")));
+    EXPECT_TRUE (smp::isAudioFile (juce::File ("/x/b.Bwf")));
+    EXPECT_TRUE (smp::isAudioFile (juce::File ("/x/c.w64")));
+    EXPECT_FALSE (smp::isAudioFile (juce::File ("/x/d.wave")));
+    EXPECT_FALSE (smp::isInstrumentFile (juce::File ("/x/sfz")));
 }
 
 TEST (UserFolders, MusicFolderAndSettingsFiles)

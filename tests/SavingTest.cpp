@@ -1,3 +1,4 @@
+#include "AudioFixtures.h"
 #include "TempFolder.h"
 #include "model/InstrumentFile.h"
 #include "processor/SampProcessor.h"
@@ -15,14 +16,9 @@ namespace
         {
             const auto file = tmp.dir.getChildFile (relative);
             file.getParentDirectory().createDirectory();
-            juce::AudioBuffer<float> audio (1, frames);
-            for (int i = 0; i < frames; ++i)
-                audio.setSample (0, i, value * (float) (i % 50) / 50.0f);
-
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-            writer->writeFromAudioSampleBuffer (audio, 0, frames);
+            EXPECT_TRUE (morvin_test::writeWav (file, morvin_test::makeAudio (1, frames, [value] (int, int i) {
+                return value * (float) (i % 50) / 50.0f;
+            })));
             return file;
         }
 

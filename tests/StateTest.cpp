@@ -1,6 +1,7 @@
+#include "AudioFixtures.h"
+#include "TempFolder.h"
 #include "processor/Parameters.h"
 #include "processor/SampProcessor.h"
-#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,10 @@ namespace
         juce::File writeWav (const juce::String& name, int frames, int channels = 1)
         {
             const auto file = folder.getChildFile (name);
-            juce::AudioBuffer<float> audio (channels, frames);
-
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < frames; ++i)
-                    audio.setSample (c, i, (float) ((i % 100) - 50) / 100.0f * (float) (c + 1) * 0.5f);
-
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, (unsigned int) channels, 24, {}, 0));
-            EXPECT_NE (writer, nullptr);
-
-            if (writer != nullptr)
-                writer->writeFromAudioSampleBuffer (audio, 0, frames);
-
+            const auto audio = morvin_test::makeAudio (channels, frames, [] (int c, int i) {
+                return (float) ((i % 100) - 50) / 100.0f * (float) (c + 1) * 0.5f;
+            });
+            EXPECT_TRUE (morvin_test::writeWav (file, audio, 44100.0, 24));
             return file;
         }
 

@@ -2,6 +2,8 @@
 
 // Small helpers every effect type shares.
 
+#include "model/NumberText.h"
+
 #include <cmath>
 
 namespace qd
@@ -12,17 +14,7 @@ constexpr float twoPiF = 6.283185307f;
 
 // Nearest integer with halves going to the even neighbour, whatever the
 // floating-point rounding mode of the host is.
-inline int roundHalfEven (double x) noexcept
-{
-    const double fl = std::floor (x);
-    const double frac = x - fl;
-    auto i = (int) fl;
-
-    if (frac > 0.5 || (frac == 0.5 && (i % 2) != 0))
-        ++i;
-
-    return i;
-}
+using smp::roundHalfEven;
 
 // Fractional part, kept strictly below 1 (a tiny negative input would
 // otherwise round up to exactly 1).
