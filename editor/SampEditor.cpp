@@ -3,12 +3,149 @@
 #include "processor/SampProcessor.h"
 
 SampleQuarnEditor::SampleQuarnEditor (SampleQuarnProcessor& p)
-    : juce::GenericAudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p)
 {
-    setSize (640, 720);
+    root = std::make_unique<smpui::Root> (p);
+    addAndMakeVisible (*root);
+
+    // Clicks anywhere but in a text field give the key commands back to the editor.
+    root->addMouseListener (this, true);
+
+    setWantsKeyboardFocus (true);
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    getConstrainer()->setFixedAspectRatio ((double) smpui::Root::width / smpui::Root::height);
+    setSize (smpui::Root::width, smpui::Root::height);
 }
 
 SampleQuarnEditor::~SampleQuarnEditor()
 {
-    processor.onStatus = nullptr;
+    root->removeMouseListener (this);
+    root.reset();
+}
+
+void SampleQuarnEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (root != nullptr ? root->ctx.bg : juce::Colours::white);
+}
+
+void SampleQuarnEditor::resized()
+{
+    if (root == nullptr)
+        return;
+
+    const float s = (float) getWidth() / (float) smpui::Root::width;
+    root->setBounds (0, 0, smpui::Root::width, smpui::Root::height);
+    root->setTransform (juce::AffineTransform::scale (s));
+}
+
+void SampleQuarnEditor::mouseDown (const juce::MouseEvent& e)
+{
+    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
+            return;
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool SampleQuarnEditor::keyPressed (const juce::KeyPress& key)
+{
+    using juce::ModifierKeys;
+    const auto mods = key.getModifiers().getRawFlags()
+                    & (ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier | ModifierKeys::altModifier
+                       | ModifierKeys::commandModifier);
+    const int command = ModifierKeys::commandModifier;
+    const int code = key.getKeyCode();
+    const bool z = code == 'z' || code == 'Z';
+    auto& ctx = root->ctx;
+
+    if (z && mods == command)
+    {
+        processor.undo();
+        ctx.pull();
+        return true;
+    }
+
+    if (z && mods == (command | ModifierKeys::shiftModifier))
+    {
+        processor.redo();
+        ctx.pull();
+        return true;
+    }
+
+    if ((code == 'a' || code == 'A') && mods == command)
+    {
+        const int layer = ctx.layer();
+        std::vector<int> all;
+        for (int i = 0; i < (int) ctx.snapshot->zones.size(); ++i)
+            if (ctx.snapshot->zones[(size_t) i].layer == layer)
+                all.push_back (i);
+        processor.selection = std::move (all);
+        return true;
+    }
+
+    if ((code == 's' || code == 'S') && mods == command)
+    {
+        const juce::File file (processor.currentFile);
+
+        if (juce::File::isAbsolutePath (processor.currentFile) && file.existsAsFile())
+            ctx.say (processor.saveInstrument (file, false) ? "Saved " + file.getFileName()
+                                                            : juce::String ("Couldn't save"));
+        else
+            root->save (false);
+
+        return true;
+    }
+
+    if ((code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey) && mods == 0)
+    {
+        if (processor.selection.empty())
+            return false;
+
+        deleteSelection();
+        return true;
+    }
+
+    return false;
+}
+
+void SampleQuarnEditor::deleteSelection()
+{
+    auto& ctx = root->ctx;
+    auto indices = processor.selection;
+    auto copy = std::make_shared<smp::Instrument> (*processor.current);
+
+    std::sort (indices.begin(), indices.end(), std::greater<int>());
+    indices.erase (std::unique (indices.begin(), indices.end()), indices.end());
+
+    for (int i : indices)
+        if (i >= 0 && i < (int) copy->zones.size())
+            copy->zones.erase (copy->zones.begin() + i);
+
+    processor.commit (std::move (copy), 0);
+    ctx.pull();
+    processor.selection.clear();
+}
+
+bool SampleQuarnEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+int SampleQuarnEditor::dropKey (int x, int y) const
+{
+    const double s = (double) getWidth() / smpui::Root::width;
+    const int rx = (int) (x / s), ry = (int) (y / s);
+    const auto& m = smpui::Root::mapBounds;
+
+    if (! m.contains (rx, ry))
+        return -1;
+
+    return juce::jlimit (0, 127, (int) ((rx - m.getX()) / (m.getWidth() / 128.0)));
+}
+
+void SampleQuarnEditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    processor.addFilesAsync (files, juce::jlimit (0, 7, (int) processor.currentLayer), dropKey (x, y));
 }

@@ -1,5 +1,6 @@
 #include "processor/SampProcessor.h"
 
+#include "editor/LookFile.h"
 #include "editor/SampEditor.h"
 #include "model/FactoryInstruments.h"
 #include "processor/BlockSplitter.h"
@@ -214,5 +215,6 @@ void SampleQuarnProcessor::purgeCache()
 //==============================================================================
 juce::AudioProcessorEditor* SampleQuarnProcessor::createEditor()
 {
+    dark = smpui::lookFile::readDark();
     return new SampleQuarnEditor (*this);
 }

@@ -11,6 +11,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth matchbox-window-manager lame
+    fonts-dejavu-core xdotool imagemagick
 )
 
 missing=()
