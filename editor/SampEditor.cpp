@@ -14,7 +14,14 @@ SampleQuarnEditor::SampleQuarnEditor (SampleQuarnProcessor& p)
     setWantsKeyboardFocus (true);
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
-    getConstrainer()->setFixedAspectRatio ((double) smpui::Root::width / smpui::Root::height);
+
+    // A host keeps the window at the root's shape. The standalone window's size
+    // is also set by the desktop's window manager, which may refuse that shape;
+    // a fixed shape would then make the two resize each other for ever, so
+    // there the editor takes any size and centres the scaled root in it.
+    if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        getConstrainer()->setFixedAspectRatio ((double) smpui::Root::width / smpui::Root::height);
+
     setSize (smpui::Root::width, smpui::Root::height);
 }
 
@@ -34,9 +41,11 @@ void SampleQuarnEditor::resized()
     if (root == nullptr)
         return;
 
-    const float s = (float) getWidth() / (float) smpui::Root::width;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float s = juce::jmin (w / (float) smpui::Root::width, h / (float) smpui::Root::height);
     root->setBounds (0, 0, smpui::Root::width, smpui::Root::height);
-    root->setTransform (juce::AffineTransform::scale (s));
+    root->setTransform (juce::AffineTransform::scale (s).translated ((w - s * (float) smpui::Root::width) / 2.0f,
+                                                                     (h - s * (float) smpui::Root::height) / 2.0f));
 }
 
 void SampleQuarnEditor::mouseDown (const juce::MouseEvent& e)
@@ -135,8 +144,10 @@ bool SampleQuarnEditor::isInterestedInFileDrag (const juce::StringArray&)
 
 int SampleQuarnEditor::dropKey (int x, int y) const
 {
-    const double s = (double) getWidth() / smpui::Root::width;
-    const int rx = (int) (x / s), ry = (int) (y / s);
+    // Back into the root's 1280 by 800 space, whole pixels towards zero.
+    const auto t = root->getTransform();
+    const double s = t.mat00;
+    const int rx = (int) ((x - t.mat02) / s), ry = (int) ((y - t.mat12) / s);
     const auto& m = smpui::Root::mapBounds;
 
     if (! m.contains (rx, ry))
