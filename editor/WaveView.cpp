@@ -3,6 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/LayerColour.h"
 #include "editor/PrimaryZone.h"
+#include "editor/WaveShading.h"
 #include "processor/SampProcessor.h"
 
 #include <cmath>
@@ -205,23 +206,21 @@ void WaveView::paint (juce::Graphics& g)
     if (n < 2)
         return;
 
-    paintWave (g, *z, s);
-
     const float w = (float) getWidth(), h = (float) getHeight();
+    WaveShading shading (ctx->panel, getWidth());
 
     if (z->loop != 0 && z->le > z->ls)
     {
-        const float x0 = xOf (z->ls, n), x1 = xOf (z->le, n);
-        g.setColour (ctx->amber.withAlpha ((juce::uint8) 0x29));
-        g.fillRect (juce::Rectangle<float> (x0, 0.0f, x1 - x0, h));
+        const float x1 = xOf (z->le, n);
+        shading.add (xOf (z->ls, n), x1, ctx->amber.withAlpha ((juce::uint8) 0x29));
 
         if (z->xfade > 0)
-        {
-            const float xf = xOf ((double) z->le - z->xfade, n);
-            g.setColour (ctx->amber.withAlpha ((juce::uint8) 0x33));
-            g.fillRect (juce::Rectangle<float> (xf, 0.0f, x1 - xf, h));
-        }
+            shading.add (xOf ((double) z->le - z->xfade, n), x1, ctx->amber.withAlpha ((juce::uint8) 0x33));
     }
+
+    shading.paintBackgrounds (g, getHeight());
+    paintWave (g, *z, s, shading);
+    shading.paintRest (g, h);
 
     g.setColour (ctx->textDim.withAlpha ((juce::uint8) 0x80));
     for (int hit : s.hits)
@@ -248,7 +247,7 @@ void WaveView::paint (juce::Graphics& g)
     }
 }
 
-void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::SampleData& s)
+void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::SampleData& s, const WaveShading& shading)
 {
     const int w = getWidth();
     const float h = (float) getHeight();
@@ -263,8 +262,15 @@ void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::S
     const bool useOverview = points > 0 && span / w >= (double) n / points;
     const float* raw = s.channels() > 0 ? s.buffer.getReadPointer (0) : nullptr;
 
-    const auto inside = layerColour (zone.layer);
-    const auto outside = ctx->textDim.withAlpha ((juce::uint8) 0x73);
+    // The column colours in and out of the played stretch, under each mix of areas.
+    const auto dim = ctx->textDim.withAlpha ((juce::uint8) 0x73);
+    juce::Colour inside[4], outside[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        inside[k] = shading.through (layerColour (zone.layer), k);
+        outside[k] = k == 0 ? dim : shading.through (ctx->panel.overlaidWith (dim), k);
+    }
+
     const juce::Colour* current = nullptr;
 
     for (int col = 0; col < w; ++col)
@@ -297,7 +303,8 @@ void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::S
             }
         }
 
-        const auto* colour = zone.start <= from && from < end ? &inside : &outside;
+        const int k = juce::jmax (0, shading.kind (col));
+        const auto* colour = zone.start <= from && from < end ? &inside[k] : &outside[k];
         if (colour != current)
         {
             g.setColour (*colour);

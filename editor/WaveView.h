@@ -11,6 +11,8 @@
 namespace smpui
 {
 
+class WaveShading;
+
 class WaveView : public juce::Component
 {
 public:
@@ -51,7 +53,7 @@ public:
     int gesture = 0;
 
 private:
-    void paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::SampleData& s);
+    void paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::SampleData& s, const WaveShading& shading);
     void paintMarker (juce::Graphics& g, float x, const juce::String& letter, juce::Colour colour, bool leftTag);
 
     JUCE_DECLARE_NON_COPYABLE (WaveView)

@@ -369,6 +369,53 @@ TEST (WavePicture, LoopedZoneWithOnsetsInBothLooks)
     }
 }
 
+TEST (WavePicture, LoopAndCrossfadeAreasLookAsIfBlendedOverEverything)
+{
+    // Zoomed to 0 .. 0.8: eight frames a pixel; the loop runs off the right
+    // edge over the rounded corner, and the crossfade starts mid-pixel (x 500.5).
+    PageRig rig;
+    auto z = zoneOf (makeSample (frames));
+    z.loop = 1;
+    z.ls = 2000;
+    z.le = 8000;
+    z.xfade = 3996;
+    rig.show ({ z }, { 0 });
+    auto& wave = rig.wave();
+    edtest::wheel (wave, 0.0f, 60.0f, 1.0f);
+    ASSERT_NEAR (wave.viewEnd, 0.8, 1.0e-12);
+
+    // The same picture the plain way: waveform first, then both areas over it all.
+    const auto& c = rig.ctx();
+    const float w = (float) wave.getWidth(), h = (float) wave.getHeight();
+    juce::Image expected (juce::Image::ARGB, wave.getWidth(), wave.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.setColour (c.panel);
+        g.fillRoundedRectangle (wave.getLocalBounds().toFloat(), 4.0f);
+        g.setColour (smpui::layerColour (0));
+        g.fillRect (juce::Rectangle<float> (0.0f, h * 0.5f - 0.5f * 0.46f * h, w, 0.46f * h));
+        g.setColour (c.amber.withAlpha ((juce::uint8) 0x29));
+        g.fillRect (juce::Rectangle<float> (250.0f, 0.0f, 1000.0f - 250.0f, h));
+        g.setColour (c.amber.withAlpha ((juce::uint8) 0x33));
+        g.fillRect (juce::Rectangle<float> (500.5f, 0.0f, 1000.0f - 500.5f, h));
+    }
+
+    const auto image = edtest::snapshot (wave);
+    const auto same = [&] (int x, int y)
+    {
+        const auto a = image.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+        return near (a, b) && std::abs (a.getAlpha() - b.getAlpha()) <= 2;
+    };
+
+    for (int x = 270; x < wave.getWidth(); ++x)
+        for (int y : { 20, 70, 98, 120, 180 })
+            EXPECT_TRUE (same (x, y)) << x << ", " << y;
+
+    for (int x = wave.getWidth() - 5; x < wave.getWidth(); ++x)
+        for (int y = 0; y < 5; ++y)
+            EXPECT_TRUE (same (x, y)) << "corner " << x << ", " << y;
+}
+
 TEST (WavePicture, FullViewDrawsTheOverviewAndAZoomedViewTheFrames)
 {
     // Silent frames under an overview that says +-0.5: the picture tells
