@@ -294,13 +294,12 @@ void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::S
         {
             const int a0 = juce::jlimit (0, n - 1, (int) from);
             const int a1 = juce::jlimit (a0, n - 1, (int) to);
-            lo = hi = raw[a0];
-
-            for (int i = a0 + 1; i <= a1; ++i)
-            {
-                lo = juce::jmin (lo, raw[i]);
-                hi = juce::jmax (hi, raw[i]);
-            }
+            // Just short of the overview's reach a column still covers
+            // thousands of frames of a long sample: the vector search is
+            // several times quicker than a plain loop there.
+            const auto range = juce::FloatVectorOperations::findMinAndMax (raw + a0, a1 - a0 + 1);
+            lo = range.getStart();
+            hi = range.getEnd();
         }
 
         const int k = juce::jmax (0, shading.kind (col));
