@@ -23,9 +23,13 @@ public:
 
     WaveShading (juce::Colour panelColour, int viewWidth) : panel (panelColour), width (viewWidth) {}
 
+    // An area from x0 to x1. Ends far off the view are brought in to just
+    // past its edges: the renderer's fixed-point coordinates overflow some
+    // millions of pixels out, and no column on show can tell the difference.
     void add (float x0, float x1, juce::Colour colour)
     {
-        areas[count++] = { x0, x1, colour };
+        const float reach = (float) width + 2.0f;
+        areas[count++] = { juce::jlimit (-2.0f, reach, x0), juce::jlimit (-2.0f, reach, x1), colour };
     }
 
     // dirty, or which areas cover column n whole (bit k for area k).

@@ -240,10 +240,11 @@ void WaveView::paint (juce::Graphics& g)
         paintMarker (g, xOf (z->le, n), "L", c, true);
     }
 
-    if (cursor >= 0)
+    const float xc = xOf (cursor, n);
+    if (cursor >= 0 && xc > -1.0f && xc < w)
     {
         g.setColour (ctx->text);
-        g.fillRect (juce::Rectangle<float> (xOf (cursor, n), 0.0f, 1.0f, h));
+        g.fillRect (juce::Rectangle<float> (xc, 0.0f, 1.0f, h));
     }
 }
 

@@ -416,6 +416,36 @@ TEST (WavePicture, LoopAndCrossfadeAreasLookAsIfBlendedOverEverything)
             EXPECT_TRUE (same (x, y)) << "corner " << x << ", " << y;
 }
 
+TEST (WavePicture, AreasAndCursorFarBeyondTheViewStillDrawRight)
+{
+    // Zoomed to 64 frames in the middle of two million: the loop's ends and
+    // the cursor lie over ten million pixels away, beyond what the renderer's
+    // fixed-point coordinates hold.
+    constexpr int n = 2000000;
+    PageRig rig;
+    auto z = zoneOf (makeSample (n, 44100.0, 1, [] (int, int) { return 0.0f; }));
+    z.loop = 1;
+    z.ls = 10;
+    z.le = n - 10;
+    z.xfade = 1000;
+    rig.show ({ z }, { 0 });
+    rig.processor.engine.playSample.store (z.sample.get());
+    rig.processor.engine.playPos.store (n - 20);
+    rig.root().refreshAll();
+    auto& wave = rig.wave();
+    for (int i = 0; i < 80; ++i)
+        edtest::wheel (wave, 404.0f, 60.0f, 1.0f);
+    ASSERT_NEAR ((wave.viewEnd - wave.viewStart) * n, 64.0, 1.0e-6);
+    ASSERT_GT (wave.xOf (n - 10, n), 1.0e7f);
+
+    const auto& c = rig.ctx();
+    const auto loop = c.panel.overlaidWith (c.amber.withAlpha ((juce::uint8) 0x29));
+    const auto image = edtest::snapshot (wave);
+    for (int x : { 0, 1, 2, 3, 4, 100, 400, 700, 803, 804, 805, 806, 807 })
+        for (int y : { 20, 60, 150, 170 })
+            EXPECT_TRUE (near (image.getPixelAt (x, y), loop)) << x << ", " << y;
+}
+
 TEST (WavePicture, FullViewDrawsTheOverviewAndAZoomedViewTheFrames)
 {
     // Silent frames under an overview that says +-0.5: the picture tells
