@@ -437,3 +437,27 @@ TEST (EditorLifetime, ALoaderCompletionAfterTheEditorWentReachesNoOne)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (processor.current->zones.size(), 4u);
 }
+
+TEST (EditorWindow, AClickOutsideATextFieldGivesTheKeysBackToTheEditor)
+{
+    Rig rig;
+    auto& editor = *rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (waitFor ([&] { return editor.isShowing(); }));
+
+    juce::TextEditor field;
+    field.setBounds (20, 60, 200, 24);
+    rig.root().addAndMakeVisible (field);
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+
+    // A press in the field keeps it; a press on a control that takes no focus gives the keys back.
+    editor.mouseDown (mouseAt (field, { 5, 5 }));
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    editor.mouseDown (mouseAt (*rig.root().panicButton, { 5, 5 }));
+    EXPECT_TRUE (waitFor ([&] { return editor.hasKeyboardFocus (false); }));
+
+    rig.root().removeChildComponent (&field);
+    editor.removeFromDesktop();
+}
