@@ -261,6 +261,7 @@ void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::S
     // A column that spans at least one overview point reads the overview, so
     // the full view of a long sample never touches its frames.
     const bool useOverview = points > 0 && span / w >= (double) n / points;
+    const bool useDetail = ! useOverview && WaveDetail::worthIt (s, span / w);
     const float* raw = s.channels() > 0 ? s.buffer.getReadPointer (0) : nullptr;
 
     // The column colours in and out of the played stretch, under each mix of areas.
@@ -290,6 +291,12 @@ void WaveView::paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::S
                 lo = juce::jmin (lo, s.peakMin[(size_t) i]);
                 hi = juce::jmax (hi, s.peakMax[(size_t) i]);
             }
+        }
+        else if (useDetail)
+        {
+            const auto range = detail.range (zone.sample, (int) from, (int) to);
+            lo = range.getStart();
+            hi = range.getEnd();
         }
         else if (raw != nullptr)
         {

@@ -5,6 +5,7 @@
 // pointer and a double-click shows the whole sample again.
 
 #include "editor/Ctx.h"
+#include "editor/WaveDetail.h"
 
 #include <memory>
 
@@ -53,6 +54,8 @@ public:
     int gesture = 0;
 
 private:
+    WaveDetail detail;
+
     void paintWave (juce::Graphics& g, const smp::Zone& zone, const smp::SampleData& s, const WaveShading& shading);
     void paintMarker (juce::Graphics& g, float x, const juce::String& letter, juce::Colour colour, bool leftTag);
 
