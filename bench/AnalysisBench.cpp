@@ -1,4 +1,7 @@
 #include "model/Analysis.h"
+#include "tests/TempFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +53,8 @@ static void BM_AnalyseMinuteStereo48k (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyseMinuteStereo48k)->Unit (benchmark::kMillisecond);
 
-// A quarter second at 44.1 kHz: the pitch search dominates short samples,
-// whose cost does not shrink with their length.
-static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
+// A quarter second of a 220 Hz tone at 44.1 kHz, mono.
+static std::unique_ptr<smp::SampleData> quarterSecond()
 {
     auto s = std::make_unique<smp::SampleData>();
     s->sampleRate = 44100.0;
@@ -60,6 +62,16 @@ static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
 
     for (int i = 0; i < 11025; ++i)
         s->buffer.setSample (0, i, 0.5f * (float) std::sin (6.283185307179586 * 220.0 * i / 44100.0));
+
+    return s;
+}
+
+// The pitch search dominates short samples, whose cost does not shrink with
+// their length. Read against BM_DecodeQuarterSecondWav: a drop decodes and
+// analyses every file, so the two together are its cost per file.
+static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
+{
+    auto s = quarterSecond();
 
     for (auto _ : state)
     {
@@ -70,3 +82,30 @@ static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
     state.counters["pitch"] = s->pitch;
 }
 BENCHMARK (BM_AnalyseQuarterSecond44k)->Unit (benchmark::kMicrosecond);
+
+// Opening and decoding the same quarter second from a 16-bit WAV file, as a
+// drop does before the analysis.
+static void BM_DecodeQuarterSecondWav (benchmark::State& state)
+{
+    const morvin_test::TempFolder tmp { "morvin-bench-decode" };
+    const auto file = tmp.dir.getChildFile ("Tone.wav");
+    {
+        const auto s = quarterSecond();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                              44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (s->buffer, 0, s->buffer.getNumSamples());
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+BENCHMARK (BM_DecodeQuarterSecondWav)->Unit (benchmark::kMicrosecond);
