@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 // A minute of stereo at 48 kHz: plucked tones with overtones every half
 // second over a little noise, so that every stage of the analysis has work.
@@ -83,29 +84,80 @@ static void BM_AnalyseQuarterSecond44k (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyseQuarterSecond44k)->Unit (benchmark::kMicrosecond);
 
+// The quarter second above as a 16-bit WAV file in `folder`.
+static juce::File quarterSecondWav (const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("Tone.wav");
+    const auto s = quarterSecond();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                          44100.0, 1, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (s->buffer, 0, s->buffer.getNumSamples());
+    return file;
+}
+
+static void decodeInto (juce::AudioFormatManager& formats, const juce::File& file, juce::AudioBuffer<float>& buffer)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+}
+
 // Opening and decoding the same quarter second from a 16-bit WAV file, as a
 // drop does before the analysis.
 static void BM_DecodeQuarterSecondWav (benchmark::State& state)
 {
     const morvin_test::TempFolder tmp { "morvin-bench-decode" };
-    const auto file = tmp.dir.getChildFile ("Tone.wav");
-    {
-        const auto s = quarterSecond();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
-                                                                              44100.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (s->buffer, 0, s->buffer.getNumSamples());
-    }
-
+    const auto file = quarterSecondWav (tmp.dir);
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     for (auto _ : state)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        juce::AudioBuffer<float> buffer;
+        decodeInto (formats, file, buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 }
 BENCHMARK (BM_DecodeQuarterSecondWav)->Unit (benchmark::kMicrosecond);
+
+static double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+// Decoding the file and analysing what was read, in turn within each
+// iteration, so that both see the same load on a shared machine. "ratio" is
+// the analysis's CPU time over the decode's.
+static void BM_AnalysisAgainstDecodeQuarterSecond (benchmark::State& state)
+{
+    const morvin_test::TempFolder tmp { "morvin-bench-decode" };
+    const auto file = quarterSecondWav (tmp.dir);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    smp::SampleData sample;
+    sample.sampleRate = 44100.0;
+    double decodeSeconds = 0, analyseSeconds = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = threadCpuSeconds();
+        decodeInto (formats, file, sample.buffer);
+        const auto t1 = threadCpuSeconds();
+        smp::analyse (sample);
+        const auto t2 = threadCpuSeconds();
+
+        decodeSeconds += t1 - t0;
+        analyseSeconds += t2 - t1;
+        benchmark::DoNotOptimize (sample.hits.data());
+    }
+
+    const auto n = (double) state.iterations();
+    state.counters["decode_us"] = 1e6 * decodeSeconds / n;
+    state.counters["analyse_us"] = 1e6 * analyseSeconds / n;
+    state.counters["ratio"] = analyseSeconds / decodeSeconds;
+    state.counters["pitch"] = sample.pitch;
+}
+BENCHMARK (BM_AnalysisAgainstDecodeQuarterSecond)->Unit (benchmark::kMicrosecond);

@@ -41,6 +41,9 @@ file(GLOB_RECURSE MORVIN_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/processor/*.cpp
     ${PROJECT_SOURCE_DIR}/editor/*.cpp)
 
+# FFTW in double precision for the pitch detector's correlations.
+pkg_check_modules(MORVIN_FFTW REQUIRED IMPORTED_TARGET fftw3)
+
 add_library(morvin_core STATIC ${MORVIN_CORE_SOURCES})
 target_include_directories(morvin_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(morvin_core
@@ -48,6 +51,7 @@ target_link_libraries(morvin_core
         ${MORVIN_JUCE_MODULES}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
+        PkgConfig::MORVIN_FFTW
     PUBLIC
         morvin_juce_config
         PkgConfig::MORVIN_CODECS
