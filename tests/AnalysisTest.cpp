@@ -483,46 +483,57 @@ TEST (PitchDetect, DifferenceFunctionMatchesItsDefinition)
 
 // The buffers and transform plans are kept between calls and shared by
 // threads: no call may see what an earlier one of another size left behind,
-// and threads that start at once must all get the single-threaded results.
+// and threads that start at once, planning sizes nobody has used yet, must
+// all get what a single thread gets afterwards.
 TEST (PitchDetect, DifferenceFunctionIsTheSameOnEveryThreadAndCall)
 {
     struct Size { int window, maxLag; };
     const Size sizes[] { { 2048, 1745 }, { 300, 299 }, { 2048, 20000 }, { 1200, 500 }, { 77, 33 }, { 2048, 801 } };
+    constexpr size_t sizeCount = std::size (sizes);
     juce::Random random (5);
     std::vector<std::vector<float>> inputs;
-    std::vector<std::vector<double>> first;
 
     for (const auto& s : sizes)
-    {
         inputs.push_back (shaped (Shape::noise, s.window + s.maxLag, random));
-        first.emplace_back ((size_t) s.maxLag + 1);
-        smp::differenceFunction (inputs.back().data(), s.window, s.maxLag, first.back().data());
-    }
 
-    constexpr int threadCount = 8;
-    std::atomic<int> mismatches { 0 };
+    constexpr int threadCount = 8, rounds = 3;
+    std::vector<std::vector<std::vector<double>>> seen ((size_t) threadCount);
+    std::atomic<bool> go { false };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back ([&, t]
         {
-            for (int round = 0; round < 3; ++round)
-                for (size_t k = 0; k < std::size (sizes); ++k)
-                {
-                    // Each thread goes through the sizes in its own order.
-                    const size_t i = (k * 5 + (size_t) t) % std::size (sizes);
-                    std::vector<double> d ((size_t) sizes[i].maxLag + 1);
-                    smp::differenceFunction (inputs[i].data(), sizes[i].window, sizes[i].maxLag, d.data());
+            while (! go.load())
+                std::this_thread::yield();
 
-                    if (d != first[i])
-                        ++mismatches;
-                }
+            auto& mine = seen[(size_t) t];
+            mine.assign (sizeCount * rounds, {});
+
+            for (size_t k = 0; k < sizeCount * rounds; ++k)
+            {
+                // Each thread goes through the sizes in its own order.
+                const size_t i = (k * 5 + (size_t) t) % sizeCount;
+                mine[k].resize ((size_t) sizes[i].maxLag + 1);
+                smp::differenceFunction (inputs[i].data(), sizes[i].window, sizes[i].maxLag, mine[k].data());
+            }
         });
+
+    go = true;
 
     for (auto& th : threads)
         th.join();
 
-    EXPECT_EQ (mismatches.load(), 0);
+    for (size_t i = 0; i < sizeCount; ++i)
+    {
+        std::vector<double> want ((size_t) sizes[i].maxLag + 1);
+        smp::differenceFunction (inputs[i].data(), sizes[i].window, sizes[i].maxLag, want.data());
+
+        for (int t = 0; t < threadCount; ++t)
+            for (size_t k = 0; k < sizeCount * rounds; ++k)
+                if ((k * 5 + (size_t) t) % sizeCount == i)
+                    ASSERT_EQ (seen[(size_t) t][k], want) << "thread " << t << ", size " << i;
+    }
 }
 
 TEST (PitchDetect, RefinementStaysWithinHalfASample)
