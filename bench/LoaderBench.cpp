@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <map>
 
 // A drop of 4000 short one-shots (16-bit mono WAV, a quarter second or a
@@ -128,7 +129,9 @@ BENCHMARK (BM_BareDecodeOf4000ShortWavs)->Arg (250)->Arg (1000)->Unit (benchmark
 
 // The drop and the bare decode taken in turn within each iteration, so that
 // both see the same load on a shared machine; "ratio" is the drop's wall time
-// over the decode's, summed over the iterations.
+// over the decode's, summed over the iterations. "drop_cpu_ms" is the CPU time
+// of all threads during the drop: on a busy machine the wall time says more
+// about the other work than about ours.
 static void BM_DropAgainstBareDecode (benchmark::State& state)
 {
     const auto& folder = dropFolder ((int) state.range (0));
@@ -136,7 +139,7 @@ static void BM_DropAgainstBareDecode (benchmark::State& state)
     formats.registerBasicFormats();
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
     SampleQuarnProcessor p;
-    double decodeMs = 0, dropMs = 0;
+    double decodeMs = 0, dropMs = 0, dropCpuMs = 0;
     juce::int64 frames = 0;
 
     for (auto _ : state)
@@ -153,18 +156,22 @@ static void BM_DropAgainstBareDecode (benchmark::State& state)
         p.current = std::make_shared<const smp::Instrument>();
         state.ResumeTiming();
 
+        const auto c2 = std::clock();
         const auto t2 = juce::Time::getMillisecondCounterHiRes();
         const auto samples = p.loadAll (SampleQuarnProcessor::expand ({ folder.getFullPathName() }), nullptr);
         p.place (samples, 0, -1);
         const auto t3 = juce::Time::getMillisecondCounterHiRes();
+        const auto c3 = std::clock();
 
         decodeMs += t1 - t0;
         dropMs += t3 - t2;
+        dropCpuMs += 1000.0 * (double) (c3 - c2) / CLOCKS_PER_SEC;
     }
 
     benchmark::DoNotOptimize (frames);
     state.counters["decode_ms"] = decodeMs / (double) state.iterations();
     state.counters["drop_ms"] = dropMs / (double) state.iterations();
+    state.counters["drop_cpu_ms"] = dropCpuMs / (double) state.iterations();
     state.counters["ratio"] = dropMs / decodeMs;
     state.counters["threads"] = juce::jmin (juce::SystemStats::getNumCpus(), SampleQuarnProcessor::maxLoadThreads);
 }
