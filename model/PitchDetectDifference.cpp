@@ -86,6 +86,10 @@ namespace
     class PlanCache
     {
     public:
+        // FFTW's own lock around every planner call in the process covers
+        // whatever else in it (a host, another plug-in) plans transforms.
+        PlanCache() { fftw_make_planner_thread_safe(); }
+
         const Plans& get (int log2Size, Workspace& ws)
         {
             auto& slot = slots[log2Size];
