@@ -1,4 +1,5 @@
 #include "model/Analysis.h"
+#include "model/PitchDetect.h"
 #include "tests/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -161,3 +162,32 @@ static void BM_AnalysisAgainstDecodeQuarterSecond (benchmark::State& state)
     state.counters["pitch"] = sample.pitch;
 }
 BENCHMARK (BM_AnalysisAgainstDecodeQuarterSecond)->Unit (benchmark::kMicrosecond);
+
+// The parts of the quarter second's analysis on their own: the difference
+// function of one frame (window 2048, 801 lags, as at 22.05 kHz after
+// decimation) and the overview.
+static void BM_DifferenceFunctionOneFrame (benchmark::State& state)
+{
+    const auto s = quarterSecond();
+    std::vector<double> d (802);
+
+    for (auto _ : state)
+    {
+        smp::differenceFunction (s->buffer.getReadPointer (0), 2048, 801, d.data());
+        benchmark::DoNotOptimize (d.data());
+    }
+}
+BENCHMARK (BM_DifferenceFunctionOneFrame)->Unit (benchmark::kMicrosecond);
+
+static void BM_OverviewQuarterSecond (benchmark::State& state)
+{
+    const auto s = quarterSecond();
+    std::vector<float> lo, hi;
+
+    for (auto _ : state)
+    {
+        smp::overview (s->buffer.getReadPointer (0), s->buffer.getNumSamples(), lo, hi);
+        benchmark::DoNotOptimize (lo.data());
+    }
+}
+BENCHMARK (BM_OverviewQuarterSecond)->Unit (benchmark::kMicrosecond);

@@ -204,36 +204,44 @@ namespace
         }
     }
 
-    // product += conj (u) * (v0 + (-1)^k v1) for bins k = 0 .. bins - 1 (an
-    // odd count); v1 may be missing. Even and odd bins are taken in pairs so
-    // that the loop needs no sign per bin.
-    void addCrossSpectrum (const fftw_complex* u, const fftw_complex* v0, const fftw_complex* v1,
-                           size_t bins, fftw_complex* product) noexcept
+    // The cross spectrum of two neighbouring template cells u0, u1 against
+    // stretch cells v0, v1, v2: conj (u0) (v0 + (-1)^k v1) + conj (u1) (v1 +
+    // (-1)^k v2) for bins k = 0 .. bins - 1 (an odd count), written to product
+    // or added to it. Even and odd bins are taken in pairs so that no bin
+    // needs a sign of its own, and both templates in one pass so that the
+    // product is stored once.
+    template <bool accumulate>
+    void crossSpectrum (const fftw_complex* u0, const fftw_complex* u1,
+                        const fftw_complex* v0, const fftw_complex* v1, const fftw_complex* v2,
+                        size_t bins, fftw_complex* product) noexcept
     {
-        const auto add = [product, u] (size_t k, double vr, double vi)
+        const auto bin = [&] (size_t k, double sign)
         {
-            product[k][0] += u[k][0] * vr + u[k][1] * vi;
-            product[k][1] += u[k][0] * vi - u[k][1] * vr;
+            const double ar = v0[k][0] + sign * v1[k][0], ai = v0[k][1] + sign * v1[k][1];
+            const double br = v1[k][0] + sign * v2[k][0], bi = v1[k][1] + sign * v2[k][1];
+            double re = u0[k][0] * ar + u0[k][1] * ai + (u1[k][0] * br + u1[k][1] * bi);
+            double im = u0[k][0] * ai - u0[k][1] * ar + (u1[k][0] * bi - u1[k][1] * br);
+
+            if constexpr (accumulate)
+            {
+                re += product[k][0];
+                im += product[k][1];
+            }
+
+            product[k][0] = re;
+            product[k][1] = im;
         };
-
-        if (v1 == nullptr)
-        {
-            for (size_t k = 0; k < bins; ++k)
-                add (k, v0[k][0], v0[k][1]);
-
-            return;
-        }
 
         size_t k = 0;
 
         for (; k + 1 < bins; k += 2)
         {
-            add (k, v0[k][0] + v1[k][0], v0[k][1] + v1[k][1]);
-            add (k + 1, v0[k + 1][0] - v1[k + 1][0], v0[k + 1][1] - v1[k + 1][1]);
+            bin (k, 1.0);
+            bin (k + 1, -1.0);
         }
 
         for (; k < bins; ++k)
-            add (k, v0[k][0] + v1[k][0], v0[k][1] + v1[k][1]);
+            bin (k, 1.0);
     }
 } // namespace
 
@@ -271,19 +279,22 @@ void differenceFunction (const float* x, int window, int maxLag, double* d)
     const size_t windowCells = (w + cell - 1) / cell;
     const size_t cells = (total + cell - 1) / cell;     // cells holding any value
     const size_t chunks = (lags + 1 + cell - 1) / cell; // chunks of lags 0 .. maxLag
-    const size_t ringSize = windowCells + 1;
+    const size_t ringSize = windowCells + 2;
 
     if (log2Size > maxSizeLog2)
         throw std::bad_alloc();
 
-    // Spectra: the window cells, a ring of stretch cells, the cross spectrum.
+    // Spectra: the window cells, a ring of stretch cells, one of zeros (for
+    // missing cells), the cross spectrum.
     thread_local Workspace ws;
-    ws.reserve (size, w + cell + 1, windowCells + ringSize + 1, stride);
+    ws.reserve (size, w + cell + 1, windowCells + ringSize + 2, stride);
     const Plans& plans = planCache().get (log2Size, ws);
 
     fftw_complex* const templates = ws.spectra;
     fftw_complex* const ring = ws.spectra + windowCells * stride;
-    fftw_complex* const product = ring + ringSize * stride;
+    fftw_complex* const zeros = ring + ringSize * stride;
+    fftw_complex* const product = zeros + stride;
+    std::fill (&zeros[0][0], &zeros[0][0] + 2 * bins, 0.0);
 
     // d does not change when a constant is taken off every value. Taking off
     // the mean keeps an offset out of the energies, whose size sets the
@@ -306,14 +317,14 @@ void differenceFunction (const float* x, int window, int maxLag, double* d)
     for (size_t g = 0; g < windowCells; ++g)
         transform (g * cell, std::min ((g + 1) * cell, w), templates + g * stride);
 
-    // The spectrum of stretch cell h, or nullptr past the last value. The
+    // The spectrum of stretch cell h, zeros past the last value. The
     // window's full cells are their own templates.
     size_t transformed = fullCells;
 
     const auto stretchCell = [&] (size_t h) -> const fftw_complex*
     {
         if (h >= cells)
-            return nullptr;
+            return zeros;
 
         if (h < fullCells)
             return templates + h * stride;
@@ -335,17 +346,20 @@ void differenceFunction (const float* x, int window, int maxLag, double* d)
         const size_t last = std::min (first + cell - 1, lags);
 
         // Cross spectrum: each template cell against the 2M values from the
-        // matching stretch cell on.
-        std::fill (&product[0][0], &product[0][0] + 2 * bins, 0.0);
-
-        for (size_t g = 0; g < windowCells; ++g)
+        // matching stretch cell on, two template cells at a time.
+        for (size_t g = 0; g < windowCells; g += 2)
         {
-            const fftw_complex* u = templates + g * stride;
+            const bool pair = g + 1 < windowCells;
             const fftw_complex* v0 = stretchCell (g + chunk);
             const fftw_complex* v1 = stretchCell (g + chunk + 1);
+            const fftw_complex* v2 = pair ? stretchCell (g + chunk + 2) : zeros;
+            const fftw_complex* u0 = templates + g * stride;
+            const fftw_complex* u1 = pair ? templates + (g + 1) * stride : zeros;
 
-            if (v0 != nullptr)
-                addCrossSpectrum (u, v0, v1, bins, product);
+            if (g == 0)
+                crossSpectrum<false> (u0, u1, v0, v1, v2, bins, product);
+            else
+                crossSpectrum<true> (u0, u1, v0, v1, v2, bins, product);
         }
 
         fftw_execute_dft_c2r (plans.inverse, product, ws.values);
