@@ -103,6 +103,7 @@ namespace
             peakMax[i] = std::max (std::max (hi[a], hi[b - run]), 0.0f);
         }
     }
+
     // The average of all channels over n frames from s, written to out.
     void mixDown (const juce::AudioBuffer<float>& buffer, int s, int n, float* out) noexcept
     {
