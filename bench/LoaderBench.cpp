@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <map>
 
 // A drop of 4000 short one-shots (16-bit mono WAV, a quarter second or a
@@ -93,6 +94,23 @@ static void BM_DropOf4000ShortWavs (benchmark::State& state)
 }
 BENCHMARK (BM_DropOf4000ShortWavs)->Arg (250)->Arg (1000)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+// Decodes every WAV in the folder on this thread alone; returns the frames read.
+static juce::int64 decodeAll (juce::AudioFormatManager& formats, const juce::Array<juce::File>& files)
+{
+    juce::int64 frames = 0;
+
+    for (const auto& f : files)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        frames += buffer.getNumSamples();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    return frames;
+}
+
 static void BM_BareDecodeOf4000ShortWavs (benchmark::State& state)
 {
     const auto& folder = dropFolder ((int) state.range (0));
@@ -102,21 +120,62 @@ static void BM_BareDecodeOf4000ShortWavs (benchmark::State& state)
     juce::int64 frames = 0;
 
     for (auto _ : state)
-    {
-        for (const auto& f : files)
-        {
-            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
-            juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-            frames += buffer.getNumSamples();
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-    }
+        frames += decodeAll (formats, files);
 
     state.SetItemsProcessed (state.iterations() * files.size());
     benchmark::DoNotOptimize (frames);
 }
 BENCHMARK (BM_BareDecodeOf4000ShortWavs)->Arg (250)->Arg (1000)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The drop and the bare decode taken in turn within each iteration, so that
+// both see the same load on a shared machine; "ratio" is the drop's wall time
+// over the decode's, summed over the iterations. "drop_cpu_ms" is the CPU time
+// of all threads during the drop: on a busy machine the wall time says more
+// about the other work than about ours.
+static void BM_DropAgainstBareDecode (benchmark::State& state)
+{
+    const auto& folder = dropFolder ((int) state.range (0));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    SampleQuarnProcessor p;
+    double decodeMs = 0, dropMs = 0, dropCpuMs = 0;
+    juce::int64 frames = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        frames += decodeAll (formats, files);
+        const auto t1 = juce::Time::getMillisecondCounterHiRes();
+
+        state.PauseTiming();
+        {
+            const juce::ScopedLock sl (p.cacheLock);
+            p.sampleCache.clear();
+        }
+        p.current = std::make_shared<const smp::Instrument>();
+        state.ResumeTiming();
+
+        const auto c2 = std::clock();
+        const auto t2 = juce::Time::getMillisecondCounterHiRes();
+        const auto samples = p.loadAll (SampleQuarnProcessor::expand ({ folder.getFullPathName() }), nullptr);
+        p.place (samples, 0, -1);
+        const auto t3 = juce::Time::getMillisecondCounterHiRes();
+        const auto c3 = std::clock();
+
+        decodeMs += t1 - t0;
+        dropMs += t3 - t2;
+        dropCpuMs += 1000.0 * (double) (c3 - c2) / CLOCKS_PER_SEC;
+    }
+
+    benchmark::DoNotOptimize (frames);
+    state.counters["decode_ms"] = decodeMs / (double) state.iterations();
+    state.counters["drop_ms"] = dropMs / (double) state.iterations();
+    state.counters["drop_cpu_ms"] = dropCpuMs / (double) state.iterations();
+    state.counters["ratio"] = dropMs / decodeMs;
+    state.counters["threads"] = juce::jmin (juce::SystemStats::getNumCpus(), SampleQuarnProcessor::maxLoadThreads);
+}
+BENCHMARK (BM_DropAgainstBareDecode)->Arg (250)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 static void BM_ProcessorConstruction (benchmark::State& state)
 {

@@ -41,6 +41,12 @@ file(GLOB_RECURSE MORVIN_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/processor/*.cpp
     ${PROJECT_SOURCE_DIR}/editor/*.cpp)
 
+# FFTW in double precision for the pitch detector's correlations. Its threads
+# library, from the same package, serialises every planner call in the
+# process, so a host that plans transforms of its own cannot race ours.
+pkg_check_modules(MORVIN_FFTW REQUIRED IMPORTED_TARGET fftw3)
+find_library(MORVIN_FFTW_THREADS fftw3_threads HINTS ${MORVIN_FFTW_LIBRARY_DIRS} REQUIRED)
+
 add_library(morvin_core STATIC ${MORVIN_CORE_SOURCES})
 target_include_directories(morvin_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(morvin_core
@@ -48,6 +54,8 @@ target_link_libraries(morvin_core
         ${MORVIN_JUCE_MODULES}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
+        ${MORVIN_FFTW_THREADS}
+        PkgConfig::MORVIN_FFTW
     PUBLIC
         morvin_juce_config
         PkgConfig::MORVIN_CODECS

@@ -4,7 +4,6 @@
 #include "model/PitchDetect.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
 namespace smp
@@ -18,6 +17,91 @@ namespace
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
         return { std::min (range.getStart(), 0.0f), std::max (range.getEnd(), 0.0f) };
+    }
+
+    // Point i of n over f frames covers [i f / n, (i + 1) f / n), with at
+    // least one frame. The bounds are stepped along rather than divided out:
+    // 64-bit divisions would cost more than the search of a short point.
+    class PointBounds
+    {
+    public:
+        PointBounds (int frames, int pointCount) noexcept
+            : step (frames / pointCount), carry (frames % pointCount), points (pointCount) {}
+
+        int start() const noexcept { return a; }
+        int end() const noexcept { return std::max (a + 1, b); }
+
+        void next() noexcept
+        {
+            a = b;
+            b += step;
+            remainder += carry;
+
+            if (remainder >= points)
+            {
+                remainder -= points;
+                ++b;
+            }
+        }
+
+    private:
+        int step, carry, points;
+        int a = 0, b = 0, remainder = 0;
+    };
+
+    // Below this many frames a point, the library's set-up would cost more
+    // than its search saves.
+    constexpr int shortPoint = 32;
+
+    // Overview points of fewer than shortPoint frames. Doubling passes over
+    // the whole mix give the smallest and largest value of every run of
+    // `run` frames, where run is the power of two that every point's length
+    // lies between (run .. 2 run); a point is then covered by two runs that
+    // overlap, one from each end.
+    void shortPoints (const float* mono, int frames, int points, float* peakMin, float* peakMax)
+    {
+        int run = 1;
+
+        while (run * 2 <= frames / points)
+            run *= 2;
+
+        juce::HeapBlock<float> loRuns, hiRuns;
+        const float* lo = mono;
+        const float* hi = mono;
+
+        if (run > 1)
+        {
+            loRuns.malloc ((size_t) frames);
+            hiRuns.malloc ((size_t) frames);
+
+            for (int i = 0; i + 1 < frames; ++i)
+            {
+                loRuns[i] = std::min (mono[i], mono[i + 1]);
+                hiRuns[i] = std::max (mono[i], mono[i + 1]);
+            }
+
+            // In place: entry i + step is read before it is itself updated.
+            // Only runs that end inside the mix are formed.
+            for (int step = 2; step < run; step *= 2)
+                for (int i = 0; i + 2 * step <= frames; ++i)
+                {
+                    loRuns[i] = std::min (loRuns[i], loRuns[i + step]);
+                    hiRuns[i] = std::max (hiRuns[i], hiRuns[i + step]);
+                }
+
+            lo = loRuns.get();
+            hi = hiRuns.get();
+        }
+
+        PointBounds bounds (frames, points);
+
+        for (int i = 0; i < points; ++i)
+        {
+            bounds.next();
+            const int a = bounds.start(), b = bounds.end();
+            peakMin[i] = std::min (std::min (lo[a], lo[b - run]), 0.0f);
+            peakMax[i] = std::max (std::max (hi[a], hi[b - run]), 0.0f);
+        }
     }
 
     // The average of all channels over n frames from s, written to out.
@@ -93,15 +177,18 @@ void overview (const float* mono, int frames, std::vector<float>& peakMin, std::
     peakMin.resize ((size_t) points);
     peakMax.resize ((size_t) points);
 
-    // 64-bit products: point × frames passes 2^31 for long samples.
-    const auto f = (int64_t) frames;
+    if (frames / points < shortPoint)
+    {
+        shortPoints (mono, frames, points, peakMin.data(), peakMax.data());
+        return;
+    }
+
+    PointBounds bounds (frames, points);
 
     for (int i = 0; i < points; ++i)
     {
-        const auto a = (int) ((int64_t) i * f / points);
-        const auto b = std::max (a + 1, (int) ((int64_t) (i + 1) * f / points));
-
-        const auto range = minMaxWithZero (mono + a, b - a);
+        bounds.next();
+        const auto range = minMaxWithZero (mono + bounds.start(), bounds.end() - bounds.start());
         peakMin[(size_t) i] = range.first;
         peakMax[(size_t) i] = range.second;
     }

@@ -10,51 +10,59 @@ namespace smp
 
 namespace
 {
-    // Sum of (a[j] - b[j])^2 over n values. 32 independent float lanes let
-    // the compiler vectorise the loop without reassociating anything and keep
-    // several additions in flight, so the result is the same on every build;
-    // the lanes meet in double. A CPU with AVX-512 or AVX2 runs the same lanes
-    // in wider registers; fused multiply-adds are kept out, so the sums stay
-    // bit-identical.
-   #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
-    __attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off")))
-   #endif
-    double squaredDifference (const float* a, const float* b, int n) noexcept
+    // Each of n values is the plain average of `factor` consecutive inputs,
+    // added in order.
+    template <int factor>
+    void decimate (const float* in, int n, float* out) noexcept
     {
-        constexpr int lanes = 32;
-        float acc[lanes] {};
-        int j = 0;
-
-        for (; j + lanes <= n; j += lanes)
-            for (int k = 0; k < lanes; ++k)
-            {
-                const float e = a[j + k] - b[j + k];
-                acc[k] += e * e;
-            }
-
-        double sum = 0.0;
-
-        for (int k = 0; k < lanes; ++k)
-            sum += (double) acc[k];
-
-        for (; j < n; ++j)
+        for (int i = 0; i < n; ++i)
         {
-            const double e = (double) a[j] - (double) b[j];
-            sum += e * e;
-        }
+            const float* group = in + (size_t) i * factor;
+            float sum = 0.0f;
 
-        return sum;
+            for (int k = 0; k < factor; ++k)
+                sum += group[k];
+
+            out[i] = sum / (float) factor;
+        }
     }
 
-    struct FrameResult
+    // max |x[i]| over n values (NaNs are passed over), in eight lanes.
+    float largestMagnitude (const float* x, int n) noexcept
     {
-        float note = -1.0f;
-        float confidence = 0.0f;
-    };
+        float lanes[8] {};
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+                lanes[k] = std::max (lanes[k], std::abs (x[i + k]));
+
+        for (; i < n; ++i)
+            lanes[0] = std::max (lanes[0], std::abs (x[i]));
+
+        return *std::max_element (lanes, lanes + 8);
+    }
+
+    // Sum of squares in double, in four interleaved runs so that the additions
+    // do not wait for each other.
+    double sumOfSquares (const float* x, int n) noexcept
+    {
+        double s[4] {};
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k)
+                s[k] += (double) x[i + k] * x[i + k];
+
+        for (; i < n; ++i)
+            s[0] += (double) x[i] * x[i];
+
+        return (s[0] + s[1]) + (s[2] + s[3]);
+    }
 
     // One analysis frame of `window` values from x, lags up to tauMax.
-    FrameResult analyseFrame (const float* x, int window, int tauMin, int tauMax, double rate,
-                              std::vector<double>& d, std::vector<double>& dn)
+    PitchFrame analyseFrame (const float* x, int window, int tauMin, int tauMax, double rate,
+                             std::vector<double>& d, std::vector<double>& dn)
     {
         differenceFunction (x, window, tauMax, d.data());
 
@@ -68,16 +76,22 @@ namespace
             dn[(size_t) tau] = running > 1e-12 ? d[(size_t) tau] * tau / running : 1.0;
         }
 
-        // The first dip below the threshold, followed down to its bottom;
-        // failing that, the deepest point of the range.
-        constexpr double threshold = 0.12;
+        // The lag is chosen on d' rounded to 2^-34: lags whose d' is equal but
+        // for the rounding of the sums (a lone click gives the same d' at
+        // every lag it does not reach) then tie, and the earliest of them is
+        // taken as it would be for exact sums, not whichever rounding favours.
+        // Refinement and confidence use d' as it is. (d' is finite and not
+        // negative; the cap keeps the integer in range and lies far above
+        // any d' that could be chosen.)
+        const auto level = [&dn] (int t) { return (int64_t) (std::min (dn[(size_t) t], 0x1p28) * 0x1p34 + 0.5); };
+        const auto threshold = (int64_t) (0.12 * 0x1p34 + 0.5);
         int tau = -1;
 
         for (int t = tauMin; t < tauMax; ++t)
         {
-            if (dn[(size_t) t] < threshold)
+            if (level (t) < threshold)
             {
-                while (t + 1 < tauMax && dn[(size_t) t + 1] < dn[(size_t) t])
+                while (t + 1 < tauMax && level (t + 1) < level (t))
                     ++t;
 
                 tau = t;
@@ -90,7 +104,7 @@ namespace
             tau = tauMin;
 
             for (int t = tauMin + 1; t < tauMax; ++t)
-                if (dn[(size_t) t] < dn[(size_t) tau])
+                if (level (t) < level (tau))
                     tau = t;
         }
 
@@ -99,21 +113,14 @@ namespace
         if (tau > 1 && tau < tauMax - 1)
             lag = refineLag (dn[(size_t) tau - 1], dn[(size_t) tau], dn[(size_t) tau + 1], tau);
 
-        FrameResult result;
-        result.confidence = (float) std::clamp (1.0 - dn[(size_t) tau], 0.0, 1.0);
+        PitchFrame result;
+        result.lag = tau;
+        result.confidence = std::clamp (1.0 - dn[(size_t) tau], 0.0, 1.0);
         const double frequency = rate / std::max (lag, 1.0);
-        result.note = (float) (69.0 + 12.0 * std::log2 (frequency / 440.0));
+        result.note = 69.0 + 12.0 * std::log2 (frequency / 440.0);
         return result;
     }
 } // namespace
-
-void differenceFunction (const float* x, int window, int maxLag, double* d) noexcept
-{
-    d[0] = 0.0;
-
-    for (int tau = 1; tau <= maxLag; ++tau)
-        d[tau] = squaredDifference (x, x + tau, window);
-}
 
 double refineLag (double a, double b, double c, int tau) noexcept
 {
@@ -127,9 +134,12 @@ double refineLag (double a, double b, double c, int tau) noexcept
     return tau + shift;
 }
 
-float detectPitch (const float* mono, int count, double rate, float& confidence)
+float detectPitch (const float* mono, int count, double rate, float& confidence, PitchFrames* seen)
 {
     confidence = 0.0f;
+
+    if (seen != nullptr)
+        seen->count = 0;
 
     if (mono == nullptr || count <= 0 || ! (rate > 0.0) || ! std::isfinite (rate))
         return -1.0f;
@@ -144,15 +154,11 @@ float detectPitch (const float* mono, int count, double rate, float& confidence)
 
     std::vector<float> x ((size_t) n);
 
-    for (int i = 0; i < n; ++i)
+    switch (factor)
     {
-        const float* in = mono + (size_t) i * (size_t) factor;
-        float sum = 0.0f;
-
-        for (int k = 0; k < factor; ++k)
-            sum += in[k];
-
-        x[(size_t) i] = sum / (float) factor;
+        case 1:  std::copy_n (mono, n, x.data()); break;
+        case 2:  decimate<2> (mono, n, x.data()); break;
+        default: decimate<4> (mono, n, x.data()); break;
     }
 
     const double r = rate / factor;
@@ -166,19 +172,16 @@ float detectPitch (const float* mono, int count, double rate, float& confidence)
     if (tauMax < 3 * tauMin)
         return -1.0f;
 
+    // The largest magnitude, then the first place it occurs: two passes the
+    // compiler can vectorise rather than one it cannot.
+    const float peak = largestMagnitude (x.data(), n);
     int peakAt = 0;
-    float peak = 0.0f;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float m = std::abs (x[(size_t) i]);
+    while (peakAt < n && std::abs (x[(size_t) peakAt]) != peak)
+        ++peakAt;
 
-        if (m > peak)
-        {
-            peak = m;
-            peakAt = i;
-        }
-    }
+    if (peakAt == n)
+        peakAt = 0;     // nothing but NaNs
 
     if (peak < 1e-4f)
         return -1.0f;
@@ -186,7 +189,13 @@ float detectPitch (const float* mono, int count, double rate, float& confidence)
     const int lastStart = std::max (n - tauMax - 1 - window, 0);
     std::vector<double> d ((size_t) tauMax + 1), dn ((size_t) tauMax + 1);
 
-    FrameResult frames[3];
+    // The combining below works on the notes and confidences as stored.
+    struct Found
+    {
+        float note, confidence;
+    };
+
+    Found frames[3] {};
     int analysed = 0;
     int previousStart = -1;
 
@@ -201,16 +210,20 @@ float detectPitch (const float* mono, int count, double rate, float& confidence)
         previousStart = start;
         const float* frame = x.data() + start;
 
-        double energy = 0.0;
-
-        for (int j = 0; j < window; ++j)
-            energy += (double) frame[j] * frame[j];
+        const double energy = sumOfSquares (frame, window);
 
         // A frame in the decay tail says little about the pitch.
         if (std::sqrt (energy / window) < 0.02 * peak)
             continue;
 
-        frames[analysed++] = analyseFrame (frame, window, tauMin, tauMax, r, d, dn);
+        auto found = analyseFrame (frame, window, tauMin, tauMax, r, d, dn);
+        found.start = start;
+        frames[analysed] = { (float) found.note, (float) found.confidence };
+
+        if (seen != nullptr)
+            seen->frame[seen->count++] = found;
+
+        ++analysed;
     }
 
     if (analysed == 0)

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // The pitch detector and the onset finder against plain, unoptimised
 // evaluations of their rules, over many varied signals: tones that decay,
 // start late, stop early or change pitch, noise, clicks and silence, at
-// several rates and lengths. The difference function itself is checked
-// against its definition elsewhere; here it is shared so that the
-// comparison can be exact.
+// several rates and lengths. The reference sums the difference function
+// plainly, lag by lag; the detector takes it from a correlation by FFT, so
+// the two agree on every frame's lag and to within rounding on the rest.
 
 namespace
 {
@@ -22,6 +23,7 @@ namespace
     {
         float note = -1.0f;
         float confidence = 0.0f;
+        smp::PitchFrames frames;
     };
 
     RefPitch refDetect (const std::vector<float>& mono, double rate)
@@ -69,6 +71,7 @@ namespace
 
         struct Frame { float note, conf; };
         std::vector<Frame> frames;
+        RefPitch out;
         int previous = -1;
 
         for (double t : { 0.03, 0.12, 0.25 })
@@ -87,8 +90,15 @@ namespace
             if (std::sqrt (e / W) < 0.02 * P)
                 continue;
 
-            std::vector<double> d ((size_t) tauMax + 1), dn ((size_t) tauMax + 1, 1.0);
-            smp::differenceFunction (x.data() + s, W, tauMax, d.data());
+            std::vector<double> d ((size_t) tauMax + 1, 0.0), dn ((size_t) tauMax + 1, 1.0);
+
+            for (int tau = 1; tau <= tauMax; ++tau)
+                for (int j = 0; j < W; ++j)
+                {
+                    const double e = (double) x[(size_t) (s + j)] - (double) x[(size_t) (s + j + tau)];
+                    d[(size_t) tau] += e * e;
+                }
+
             double sum = 0.0;
 
             for (int tau = 1; tau <= tauMax; ++tau)
@@ -129,12 +139,17 @@ namespace
             }
 
             const double freq = r / std::max (lag, 1.0);
-            frames.push_back ({ (float) (69.0 + 12.0 * std::log2 (freq / 440.0)),
-                                (float) std::clamp (1.0 - dn[(size_t) tau], 0.0, 1.0) });
+            const double note = 69.0 + 12.0 * std::log2 (freq / 440.0);
+            const double conf = std::clamp (1.0 - dn[(size_t) tau], 0.0, 1.0);
+            frames.push_back ({ (float) note, (float) conf });
+            out.frames.frame[out.frames.count++] = { s, tau, note, conf };
         }
 
         if (frames.empty())
-            return none;
+        {
+            out.note = -1.0f;
+            return out;
+        }
 
         size_t best = 0;
 
@@ -148,7 +163,6 @@ namespace
             if (f.conf >= 0.75f && std::abs (f.note - frames[best].note) <= 0.7f)
                 ++agree;
 
-        RefPitch out;
         out.note = frames[best].note;
         out.confidence = frames[best].conf;
 
@@ -156,6 +170,33 @@ namespace
             out.confidence *= frames.size() == 1 ? 0.85f : 0.5f;
 
         return out;
+    }
+
+    // The detector against the reference on one signal: the same frames with
+    // the same lags, notes within 1e-6 semitone and confidences within 1e-6.
+    // The returned note is a float, so rounding may add one step of it.
+    void expectReferenceResult (const std::vector<float>& x, double rate, RefPitch& want)
+    {
+        smp::PitchFrames seen;
+        float confidence = -1.0f;
+        const float note = smp::detectPitch (x.data(), (int) x.size(), rate, confidence, &seen);
+        want = refDetect (x, rate);
+
+        ASSERT_EQ (seen.count, want.frames.count);
+
+        for (int i = 0; i < seen.count; ++i)
+        {
+            const auto& got = seen.frame[i];
+            const auto& ref = want.frames.frame[i];
+            ASSERT_EQ (got.start, ref.start) << "frame " << i;
+            ASSERT_EQ (got.lag, ref.lag) << "frame " << i;
+            ASSERT_NEAR (got.note, ref.note, 1e-6) << "frame " << i;
+            ASSERT_NEAR (got.confidence, ref.confidence, 1e-6) << "frame " << i;
+        }
+
+        const float step = std::nextafter (std::abs (want.note), INFINITY) - std::abs (want.note);
+        ASSERT_NEAR (note, want.note, 1e-6 + step);
+        ASSERT_NEAR (confidence, want.confidence, 1e-6);
     }
 
     std::vector<int> refOnsets (const std::vector<float>& x, double R)
@@ -277,19 +318,98 @@ TEST (AnalysisReference, PitchDetectorFollowsItsRules)
                                                 : (int) (rate * (0.05 + rnd.nextDouble() * (rnd.nextBool() ? 1.0 : 7.0)));
         const auto x = signal (rnd, frames, rate);
 
-        float confidence = -1.0f;
-        const float note = smp::detectPitch (x.data(), frames, rate, confidence);
-        const auto want = refDetect (x, rate);
-
         SCOPED_TRACE ("run " + juce::String (run) + ", " + juce::String (frames) + " frames at " + juce::String (rate));
-        ASSERT_EQ (note, want.note);
-        ASSERT_EQ (confidence, want.confidence);
+        RefPitch want;
+        ASSERT_NO_FATAL_FAILURE (expectReferenceResult (x, rate, want));
         pitched += want.confidence >= 0.75f ? 1 : 0;
     }
 
     // The signals reach both sides of the acceptance threshold.
     EXPECT_GT (pitched, 40);
     EXPECT_LT (pitched, 360);
+}
+
+// Made signals whose d(tau) has exact structure: tones with a whole number of
+// samples per period (exact zeros), tones under a large offset, a constant, a
+// square wave, tones that stop, click trains and silence, besides the sines,
+// decaying hits and short signals used elsewhere.
+TEST (AnalysisReference, MadeSignalsFollowTheRules)
+{
+    struct Made
+    {
+        const char* name;
+        double rate;
+        int frames;
+        std::function<float (int)> value;
+    };
+
+    const auto sine = [] (double hz, double rate, float level) {
+        return [=] (int i) { return level * (float) std::sin (twoPi * hz * i / rate); };
+    };
+    const auto decaying = [] (double hz, double rate) {
+        return [=] (int i) { return (float) (std::exp (-i / 22050.0) * std::sin (twoPi * hz * i / rate)); };
+    };
+    juce::Random random (3);
+    const auto noise = [&random] (int) { return random.nextFloat() * 2.0f - 1.0f; };
+
+    const std::vector<Made> made {
+        { "55 Hz", 44100.0, 44100, sine (55.0, 44100.0, 0.8f) },
+        { "261.63 Hz", 44100.0, 44100, sine (261.63, 44100.0, 0.8f) },
+        { "440 Hz", 44100.0, 44100, sine (440.0, 44100.0, 1.0f) },
+        { "1046.5 Hz", 44100.0, 44100, sine (1046.5, 44100.0, 0.8f) },
+        { "82.41 Hz at 48k", 48000.0, 48000, sine (82.41, 48000.0, 0.8f) },
+        { "1318.5 Hz at 48k", 48000.0, 48000, sine (1318.5, 48000.0, 0.8f) },
+        { "110 Hz at 96k", 96000.0, 96000, sine (110.0, 96000.0, 0.8f) },
+        { "73.42 Hz at 192k", 192000.0, 192000, sine (73.42, 192000.0, 0.8f) },
+        { "441 Hz, 100 samples a period", 44100.0, 44100, sine (441.0, 44100.0, 0.9f) },
+        { "2000 Hz at 30k, 15 a period", 30000.0, 30000, sine (2000.0, 30000.0, 1.0f) },
+        { "2000 Hz, 600 frames", 22050.0, 600, sine (2000.0, 22050.0, 1.0f) },
+        { "2000 Hz, 1200 frames at 70k", 70000.0, 1200, sine (2000.0, 70000.0, 1.0f) },
+        { "2000 Hz, 2400 frames at 192k", 192000.0, 2400, sine (2000.0, 192000.0, 1.0f) },
+        { "440 Hz for 0.1 s", 44100.0, 4410, sine (440.0, 44100.0, 1.0f) },
+        { "quiet", 44100.0, 44100, sine (440.0, 44100.0, 5e-5f) },
+        { "just loud enough", 44100.0, 44100, sine (440.0, 44100.0, 2e-4f) },
+        { "200 Hz over an offset of 0.9", 44100.0, 44100,
+          [] (int i) { return 0.9f + 0.05f * (float) std::sin (twoPi * 200.0 * i / 44100.0); } },
+        { "constant", 44100.0, 44100, [] (int) { return 0.5f; } },
+        { "square, 147 samples a period", 44100.0, 44100, [] (int i) { return i % 147 < 73 ? 0.6f : -0.6f; } },
+        { "silence", 44100.0, 44100, [] (int) { return 0.0f; } },
+        { "hiss", 48000.0, 48000, noise },
+        { "decaying 440 Hz for 0.1 s", 44100.0, 44100,
+          [=] (int i) { return i < 4410 ? decaying (440.0, 44100.0) (i) : 0.0f; } },
+        { "a fifth apart", 44100.0, 44100, [=] (int i) {
+              if (i < 4410)
+                  return decaying (440.0, 44100.0) (i);
+              return i < 8820 ? 0.8f * decaying (660.0, 44100.0) (i) : 0.0f; } },
+        { "clicks every 0.25 s", 48000.0, 96000,
+          [] (int i) { return i % 12000 < 40 ? std::exp (-(float) (i % 12000) / 8.0f) : 0.0f; } },
+        { "one click", 44100.0, 44100, [] (int i) { return i == 3000 ? 0.5f : 0.0f; } },
+        { "a hit of 0.25 s", 44100.0, 11025, [] (int i) {
+              const double t = i / 44100.0;
+              return (float) (0.6 * std::exp (-t * 18.0) * std::sin (twoPi * 180.0 * t)); } },
+        { "a hit of 1 s", 44100.0, 44100, [] (int i) {
+              const double t = i / 44100.0;
+              return (float) (0.6 * std::exp (-t * 18.0) * std::sin (twoPi * 720.0 * t)); } },
+        { "plucks at 48k for 8 s", 48000.0, 384000, [] (int i) {
+              const double t = (i % 24000) / 48000.0;
+              const double hz = 110.0 * std::pow (2.0, (i / 24000 % 12) / 12.0);
+              double v = 0.0;
+              for (int h = 1; h <= 4; ++h)
+                  v += std::sin (twoPi * hz * h * t) / h;
+              return (float) (0.5 * std::exp (-t * 6.0) * v); } },
+    };
+
+    for (const auto& m : made)
+    {
+        SCOPED_TRACE (m.name);
+        std::vector<float> x ((size_t) m.frames);
+
+        for (int i = 0; i < m.frames; ++i)
+            x[(size_t) i] = m.value (i);
+
+        RefPitch want;
+        ASSERT_NO_FATAL_FAILURE (expectReferenceResult (x, m.rate, want));
+    }
 }
 
 TEST (AnalysisReference, OnsetsFollowTheirRules)

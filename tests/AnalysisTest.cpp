@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -315,6 +317,38 @@ TEST (Analysis, OverviewPoints)
     EXPECT_EQ (std::count (s->peakMin.begin(), s->peakMin.end(), 0.0f), 1023);
 }
 
+// Every point against a plain search of its stretch, for lengths around the
+// powers of two that points of one to thirty-odd frames are built from.
+TEST (Analysis, OverviewPointsAtManyLengths)
+{
+    juce::Random random (9);
+
+    for (int frames : { 1, 2, 7, 1023, 1024, 1025, 2047, 2048, 2049, 3000, 4095, 4096, 4097, 8191,
+                        11025, 16385, 32767, 32768, 40000, 100003 })
+    {
+        std::vector<float> x ((size_t) frames);
+
+        for (auto& v : x)
+            v = random.nextFloat() * 2.0f - 1.0f + (random.nextBool() ? 0.5f : -0.5f);
+
+        std::vector<float> lo, hi;
+        smp::overview (x.data(), frames, lo, hi);
+        const int points = std::min (frames, 1024);
+        ASSERT_EQ ((int) lo.size(), points);
+        ASSERT_EQ ((int) hi.size(), points);
+
+        for (int i = 0; i < points; ++i)
+        {
+            const int a = (int) ((int64_t) i * frames / points);
+            const int b = std::max (a + 1, (int) ((int64_t) (i + 1) * frames / points));
+            const float wantLo = std::min (*std::min_element (x.begin() + a, x.begin() + b), 0.0f);
+            const float wantHi = std::max (*std::max_element (x.begin() + a, x.begin() + b), 0.0f);
+            ASSERT_EQ (lo[(size_t) i], wantLo) << frames << " frames, point " << i;
+            ASSERT_EQ (hi[(size_t) i], wantHi) << frames << " frames, point " << i;
+        }
+    }
+}
+
 TEST (Analysis, OverviewOfALongSample)
 {
     // Past 2^31 / 1024 frames the point boundaries need 64-bit products.
@@ -358,67 +392,147 @@ TEST (Analysis, MonoMix)
     EXPECT_TRUE (smp::monoMix (none, 0, 0).empty());
 }
 
+namespace
+{
+    // The definition summed plainly in double.
+    std::vector<double> plainDifference (const std::vector<float>& x, int window, int maxLag)
+    {
+        std::vector<double> d ((size_t) maxLag + 1, 0.0);
+
+        for (int tau = 1; tau <= maxLag; ++tau)
+            for (int j = 0; j < window; ++j)
+            {
+                const double e = (double) x[(size_t) j] - (double) x[(size_t) (j + tau)];
+                d[(size_t) tau] += e * e;
+            }
+
+        return d;
+    }
+
+    enum class Shape { noise, offsetNoise, tone, clicks, constant };
+
+    std::vector<float> shaped (Shape shape, int size, juce::Random& random)
+    {
+        std::vector<float> x ((size_t) size, 0.0f);
+
+        for (int i = 0; i < size; ++i)
+        {
+            const float noise = random.nextFloat() - 0.5f;
+
+            switch (shape)
+            {
+                case Shape::noise:       x[(size_t) i] = noise; break;
+                case Shape::offsetNoise: x[(size_t) i] = 100.0f + 1e-3f * noise; break;
+                case Shape::tone:        x[(size_t) i] = 0.7f * (float) std::sin (twoPi * i / 36.75); break;
+                case Shape::clicks:      x[(size_t) i] = i % 397 == 5 ? 0.9f : 0.0f; break;
+                case Shape::constant:    x[(size_t) i] = -0.375f; break;
+            }
+        }
+
+        return x;
+    }
+} // namespace
+
+// Against the definition, over the detector's window and lag ranges and past
+// them: lag counts far beyond one transform are taken in several pieces.
+// The error is bounded by the energy about the mean, so a large offset must
+// not cost precision; a constant signal differs at no lag at all.
 TEST (PitchDetect, DifferenceFunctionMatchesItsDefinition)
 {
+    struct Case { int window, maxLag; Shape shape; };
+    const Case cases[] {
+        { 1001, 300, Shape::noise },        { 2048, 801, Shape::noise },     { 2048, 1745, Shape::tone },
+        { 300, 299, Shape::clicks },        { 2048, 801, Shape::offsetNoise }, { 1, 1, Shape::noise },
+        { 5, 20000, Shape::noise },         { 2048, 20000, Shape::tone },    { 1500, 3000, Shape::clicks },
+        { 2048, 1745, Shape::constant },    { 700, 9000, Shape::offsetNoise }, { 9000, 10000, Shape::tone },
+        { 2048, 40, Shape::noise },         { 1000, 200, Shape::tone },
+    };
+
     juce::Random random (11);
-    const int window = 1001, maxLag = 300;   // a window that is no multiple of the lane width
-    std::vector<float> x ((size_t) (window + maxLag));
 
-    for (auto& v : x)
-        v = random.nextFloat() - 0.5f;
-
-    std::vector<double> d ((size_t) maxLag + 1);
-    smp::differenceFunction (x.data(), window, maxLag, d.data());
-
-    EXPECT_EQ (d[0], 0.0);
-
-    for (int tau = 1; tau <= maxLag; ++tau)
+    for (const auto& c : cases)
     {
-        double want = 0.0;
+        SCOPED_TRACE (juce::String (c.window) + " x " + juce::String (c.maxLag) + ", shape " + juce::String ((int) c.shape));
+        const auto x = shaped (c.shape, c.window + c.maxLag, random);
+        const auto want = plainDifference (x, c.window, c.maxLag);
 
-        for (int j = 0; j < window; ++j)
-            want += std::pow ((double) x[(size_t) j] - x[(size_t) (j + tau)], 2.0);
+        std::vector<double> d ((size_t) c.maxLag + 1, -1.0);
+        smp::differenceFunction (x.data(), c.window, c.maxLag, d.data());
 
-        ASSERT_NEAR (d[(size_t) tau], want, want * 1e-5) << tau;
+        double mean = 0.0, spread = 0.0;
+
+        for (float v : x)
+            mean += v;
+
+        mean /= (double) x.size();
+
+        for (float v : x)
+            spread += (v - mean) * (v - mean);
+
+        EXPECT_EQ (d[0], 0.0);
+
+        for (int tau = 1; tau <= c.maxLag; ++tau)
+        {
+            if (c.shape == Shape::constant)
+                ASSERT_EQ (d[(size_t) tau], 0.0) << tau;
+            else
+                ASSERT_NEAR (d[(size_t) tau], want[(size_t) tau], 1e-11 * spread) << tau;
+        }
     }
 }
 
-TEST (PitchDetect, DifferenceFunctionIsBitIdenticalOnEveryCpu)
+// The buffers and transform plans are kept between calls and shared by
+// threads: no call may see what an earlier one of another size left behind,
+// and threads that start at once, planning sizes nobody has used yet, must
+// all get what a single thread gets afterwards.
+TEST (PitchDetect, DifferenceFunctionIsTheSameOnEveryThreadAndCall)
 {
-    // Whichever instruction set the CPU picks, each of the 32 float lanes adds
-    // its squares in the same order and the lanes meet in double in lane
-    // order: the same bits as this plain loop.
+    struct Size { int window, maxLag; };
+    const Size sizes[] { { 2048, 1745 }, { 300, 299 }, { 2048, 20000 }, { 1200, 500 }, { 77, 33 }, { 2048, 801 } };
+    constexpr size_t sizeCount = std::size (sizes);
     juce::Random random (5);
-    const int window = 2048, maxLag = 700;
-    std::vector<float> x ((size_t) (window + maxLag + 7));
+    std::vector<std::vector<float>> inputs;
 
-    for (auto& v : x)
-        v = (random.nextFloat() - 0.5f) * 1.7f;
+    for (const auto& s : sizes)
+        inputs.push_back (shaped (Shape::noise, s.window + s.maxLag, random));
 
-    for (const int offset : { 0, 1, 3 })   // unaligned starts too
-    {
-        std::vector<double> d ((size_t) maxLag + 1);
-        smp::differenceFunction (x.data() + offset, window, maxLag, d.data());
+    constexpr int threadCount = 8, rounds = 3;
+    std::vector<std::vector<std::vector<double>>> seen ((size_t) threadCount);
+    std::atomic<bool> go { false };
+    std::vector<std::thread> threads;
 
-        for (int tau = 1; tau <= maxLag; ++tau)
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back ([&, t]
         {
-            const float* a = x.data() + offset;
-            const float* b = a + tau;
-            volatile float acc[32] {};
+            while (! go.load())
+                std::this_thread::yield();
 
-            for (int j = 0; j + 32 <= window; j += 32)
-                for (int k = 0; k < 32; ++k)
-                {
-                    const float e = a[j + k] - b[j + k];
-                    acc[k] = acc[k] + e * e;
-                }
+            auto& mine = seen[(size_t) t];
+            mine.assign (sizeCount * rounds, {});
 
-            double want = 0.0;
-            for (int k = 0; k < 32; ++k)
-                want += (double) acc[k];
+            for (size_t k = 0; k < sizeCount * rounds; ++k)
+            {
+                // Each thread goes through the sizes in its own order.
+                const size_t i = (k * 5 + (size_t) t) % sizeCount;
+                mine[k].resize ((size_t) sizes[i].maxLag + 1);
+                smp::differenceFunction (inputs[i].data(), sizes[i].window, sizes[i].maxLag, mine[k].data());
+            }
+        });
 
-            ASSERT_EQ (d[(size_t) tau], want) << "offset " << offset << " lag " << tau;
-        }
+    go = true;
+
+    for (auto& th : threads)
+        th.join();
+
+    for (size_t i = 0; i < sizeCount; ++i)
+    {
+        std::vector<double> want ((size_t) sizes[i].maxLag + 1);
+        smp::differenceFunction (inputs[i].data(), sizes[i].window, sizes[i].maxLag, want.data());
+
+        for (int t = 0; t < threadCount; ++t)
+            for (size_t k = 0; k < sizeCount * rounds; ++k)
+                if ((k * 5 + (size_t) t) % sizeCount == i)
+                    ASSERT_EQ (seen[(size_t) t][k], want) << "thread " << t << ", size " << i;
     }
 }
 
