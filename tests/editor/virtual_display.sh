@@ -12,14 +12,21 @@ start)
     Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/pid"
     for _ in $(seq 1 100); do
-        [[ -s "$state/display" ]] && exit 0
+        [[ -s "$state/display" ]] && break
         sleep 0.05
     done
-    echo "virtual display did not start"; cat "$state/xvfb.log"; exit 1
+    [[ -s "$state/display" ]] || { echo "virtual display did not start"; cat "$state/xvfb.log"; exit 1; }
+    # Top-level windows (menus, prompts) need a window manager: a bare server
+    # refuses the properties the framework sets on them.
+    DISPLAY=":$(tr -d '[:space:]' <"$state/display")" matchbox-window-manager -use_titlebar no >"$state/wm.log" 2>&1 &
+    echo $! >"$state/wm.pid"
+    sleep 0.3
+    exit 0
     ;;
 stop)
+    [[ -f "$state/wm.pid" ]] && kill "$(cat "$state/wm.pid")" 2>/dev/null
     [[ -f "$state/pid" ]] && kill "$(cat "$state/pid")" 2>/dev/null
-    rm -f "$state/pid" "$state/display"
+    rm -f "$state/pid" "$state/wm.pid" "$state/display"
     exit 0
     ;;
 esac
