@@ -98,7 +98,7 @@ void LayerTabs::mouseDown (const juce::MouseEvent& e)
     }
 
     auto& proc = ctx.processor;
-    if (t != ctx.layer())
+    if (t != proc.currentLayer)
     {
         proc.currentLayer = t;
         proc.selection.clear();
@@ -180,6 +180,22 @@ void LayerTabs::rename (int layer)
              });
 }
 
+juce::Font LayerTabs::captionFont()
+{
+    return fnt (11.0f, true);
+}
+
+juce::Rectangle<float> LayerTabs::captionArea (int t, int width, int height)
+{
+    const float tw = (float) width / 8.0f;
+    const float x = (float) t * tw + 1.0f;
+    const float s = juce::jmin (tw - 2.0f, 5.0f);
+    // Up to 2 pixels before the M box, so that "H  empty" is not cut.
+    const int r = (t + 1) * (width / 8);
+    const float w = juce::jmax ((float) (r - muteFromRight - 2) - (x + s + 5.0f), 0.0f);
+    return { x + s + 5.0f, 0.0f, w, juce::jmin ((float) height, 18.0f) };
+}
+
 void LayerTabs::paint (juce::Graphics& g)
 {
     const int W = getWidth();
@@ -213,14 +229,11 @@ void LayerTabs::paint (juce::Graphics& g)
         const auto& name = ctx.snapshot->layers[(size_t) t].name;
         const auto caption = letter (t) + "  " + (empty ? juce::String ("empty") : name.isEmpty() ? juce::String ("Layer") : name);
         const float f = juce::jmax (tw - 2.0f - s - 10.0f, 0.0f);
-
-        // The caption runs up to 2 pixels before the M box, so that "H  empty" is not cut.
         const int r = (t + 1) * (W / 8);
-        const float captionW = juce::jmax ((float) (r - muteFromRight - 2) - (x + s + 5.0f), 0.0f);
+
         g.setColour (empty ? ctx.textDim : ctx.text);
-        g.setFont (fnt (11.0f, true));
-        g.drawText (caption, juce::Rectangle<float> (x + s + 5.0f, 0.0f, captionW, juce::jmin (H, 18.0f)),
-                    juce::Justification::centredLeft, true);
+        g.setFont (captionFont());
+        g.drawText (caption, captionArea (t, W, getHeight()), juce::Justification::centredLeft, true);
 
         if (! empty)
         {

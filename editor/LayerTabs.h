@@ -37,6 +37,10 @@ public:
     // Removes every zone of the layer and resets its settings, as one undo step.
     void emptyLayer (int layer);
 
+    // Where tab t of a strip width by height writes its caption, and in what font.
+    static juce::Rectangle<float> captionArea (int t, int width, int height);
+    static juce::Font captionFont();
+
     bool isMuted (int layer) const;
     bool isSoloed (int layer) const;
 

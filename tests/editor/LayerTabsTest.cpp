@@ -217,6 +217,19 @@ TEST_F (Tabs, TheMenuOffersEmptyingOnlyALayerWithZones)
     EXPECT_EQ (it.getItem().text, "Empty this layer");
 }
 
+TEST (TabsLayout, EmptyLayersAreNamedInFull)
+{
+    // The caption ends before the M box; "empty" and "Layer" fit on every tab.
+    for (int t = 0; t < 8; ++t)
+    {
+        const auto area = smpui::LayerTabs::captionArea (t, 808, 34);
+        const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('A' + t));
+        EXPECT_LE (area.getRight(), (float) ((t + 1) * 101 - 37)) << t;
+        for (const auto& caption : { letter + "  empty", letter + "  Layer" })
+            EXPECT_LE (smpui::LayerTabs::captionFont().getStringWidthFloat (caption), area.getWidth()) << caption;
+    }
+}
+
 TEST (TabsPicture, LitBoxesAndTheChosenTab)
 {
     for (bool dark : { false, true })
