@@ -1,7 +1,9 @@
 #include "editor/BoxRaster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace smpui
 {
@@ -113,6 +115,9 @@ namespace
 void BoxRaster::target (juce::Image& image)
 {
     jassert (image.getFormat() == juce::Image::ARGB);
+
+    // Whatever still waits belonged to the last image, which may be gone.
+    bands.clear();
     data = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::readWrite);
 }
 
@@ -139,10 +144,13 @@ const BoxRaster::Sprite& BoxRaster::spriteFor (const Key& key)
     if (auto found = sprites.find (key); found != sprites.end())
         return found->second;
 
-    // A map of slices has a few box shapes in many places; beyond that many
+    // A map of slices has a few box shapes in many places; past its budget
     // the cache starts again rather than grow without end.
-    if (sprites.size() >= maxSprites)
+    if (cachedPixels >= maxCachedPixels)
+    {
         sprites.clear();
+        cachedPixels = 0;
+    }
 
     const juce::Rectangle<float> area (key.x, key.y, key.w, key.h);
     const bool outlined = key.thickness > 0.0f && (key.line >> 24) != 0;
@@ -215,6 +223,7 @@ const BoxRaster::Sprite& BoxRaster::spriteFor (const Key& key)
         addRow (py);
 
     sprite.bottom = height - bottom;
+    cachedPixels += sprite.pixels.size();
     return sprites.emplace (key, std::move (sprite)).first->second;
 }
 
@@ -236,30 +245,100 @@ void BoxRaster::box (juce::Rectangle<float> area, float corner, juce::Colour fil
 
     const int rows = sprite.top + sprite.band + sprite.bottom;
     const int x0 = juce::jmax (0, xs), x1 = juce::jmin (data->width, xs + sprite.width);
-    if (x0 >= x1 || rows == 0)
+    const int y0 = juce::jmax (0, ys), y1 = juce::jmin (data->height, ys + rows);
+    if (x0 >= x1 || y0 >= y1)
         return;
 
     const int n = x1 - x0;
     const int skip = x0 - xs;
+    const int bandTop = ys + sprite.top, bandRows = sprite.band;
+
+    // What is still pending under this box goes down first, except the band
+    // of the same rows, which this box's band joins.
+    Band* same = nullptr;
+    for (auto& b : bands)
+    {
+        if (b.rows == 0)
+            continue;
+        if (b.top == bandTop && b.rows == bandRows && bandRows > 0)
+            same = &b;
+        else if (b.top < y1 && y0 < b.top + b.rows && b.minX < x1 && x0 < b.maxX)
+            flushBand (b);
+    }
+
     const auto blendRows = [&] (int firstRow, int count, const uint32_t* src)
     {
-        const int y0 = juce::jmax (0, ys + firstRow), y1 = juce::jmin (data->height, ys + firstRow + count);
-        if (y0 < y1)
-            blendBand (data->getLinePointer (y0) + (size_t) x0 * 4, data->lineStride, y1 - y0, src + skip, n);
+        const int r0 = juce::jmax (0, ys + firstRow), r1 = juce::jmin (data->height, ys + firstRow + count);
+        if (r0 < r1)
+            blendBand (data->getLinePointer (r0) + (size_t) x0 * 4, data->lineStride, r1 - r0, src + skip, n);
     };
 
     const uint32_t* src = sprite.pixels.data();
     for (int r = 0; r < sprite.top; ++r, src += sprite.width)
         blendRows (r, 1, src);
 
-    if (sprite.band > 0)
+    if (bandRows > 0)
     {
-        blendRows (sprite.top, sprite.band, src);
+        // Boxes side by side share their band's rows: one long row for all of
+        // them is blended far faster than many short ones. Laid over what the
+        // band holds already, the order of the boxes is kept.
+        const int r0 = juce::jmax (0, bandTop), r1 = juce::jmin (data->height, bandTop + bandRows);
+        if (r0 < r1)
+        {
+            if (same == nullptr)
+                same = freeBand();
+
+            same->top = bandTop;
+            same->rows = bandRows;
+            same->minX = juce::jmin (same->minX, x0);
+            same->maxX = juce::jmax (same->maxX, x1);
+            blendBand (reinterpret_cast<juce::uint8*> (same->pixels.data() + x0), 0, 1, src + skip, n);
+        }
         src += sprite.width;
     }
 
     for (int r = 0; r < sprite.bottom; ++r, src += sprite.width)
         blendRows (sprite.top + sprite.band + r, 1, src);
+}
+
+BoxRaster::Band* BoxRaster::freeBand()
+{
+    for (auto& b : bands)
+        if (b.rows == 0)
+            return &b;
+
+    if (bands.size() < maxBands)
+    {
+        bands.emplace_back();
+        bands.back().pixels.assign ((size_t) data->width, 0u);
+        return &bands.back();
+    }
+
+    flushBand (bands.front());
+    return &bands.front();
+}
+
+void BoxRaster::flushBand (Band& b)
+{
+    if (b.rows > 0 && b.minX < b.maxX)
+    {
+        // Rows past the image's edges were never taken in.
+        const int r0 = juce::jmax (0, b.top), r1 = juce::jmin (data->height, b.top + b.rows);
+        if (r0 < r1)
+            blendBand (data->getLinePointer (r0) + (size_t) b.minX * 4, data->lineStride, r1 - r0,
+                       b.pixels.data() + b.minX, b.maxX - b.minX);
+        std::fill (b.pixels.begin() + b.minX, b.pixels.begin() + b.maxX, 0u);
+    }
+
+    b.rows = 0;
+    b.minX = std::numeric_limits<int>::max();
+    b.maxX = 0;
+}
+
+void BoxRaster::flush()
+{
+    for (auto& b : bands)
+        flushBand (b);
 }
 
 } // namespace smpui

@@ -519,6 +519,7 @@ void MapView::drawInto (juce::Image& image, float scale)
 
             if (inset.getHeight() > 13.0f && inset.getWidth() > 46.0f && z.sample != nullptr)
             {
+                raster.flush();
                 const auto label = (z.rr > 0 ? "RR" + juce::String (z.rr) + " " : juce::String()) + z.sample->name;
                 g.setColour (isSelected ? ctx.white : ctx.text);
                 g.setFont (labelFont);
@@ -530,6 +531,8 @@ void MapView::drawInto (juce::Image& image, float scale)
             }
         }
     }
+
+    raster.flush();
 
     if (dropKey >= 0)
     {

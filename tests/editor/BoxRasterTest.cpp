@@ -47,6 +47,7 @@ namespace
         auto image = blank();
         raster.target (image);
         raster.box (b.area, b.corner, b.fill, b.line, b.thickness);
+        raster.flush();
         return image;
     }
 }
@@ -91,6 +92,61 @@ TEST (BoxRaster, DrawsWhatTheFrameworkDraws)
     }
 }
 
+TEST (BoxRaster, BoxesOverEachOtherKeepTheirOrder)
+{
+    // Rows of boxes side by side, as slices lie, with others across them: the
+    // bands that wait to go down together must still go down in order.
+    juce::Random random (1234);
+    std::vector<Box> boxes;
+    const float rows[] { 2.5f, 17.25f, 30.0f };
+    for (int i = 0; i < 400; ++i)
+    {
+        const bool slice = random.nextInt (4) != 0;
+        const float x = (float) random.nextInt (60 * 16) / 16.0f - 2.0f;
+        const float y = slice ? rows[random.nextInt (3)] : (float) random.nextInt (44 * 8) / 8.0f - 2.0f;
+        const float w = slice ? 5.3125f : 1.0f + (float) random.nextInt (30 * 4) / 4.0f;
+        const float h = slice ? 13.0f : 1.0f + (float) random.nextInt (30 * 4) / 4.0f;
+        const auto colour = [&] { return juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                                       (juce::uint8) random.nextInt (256), (juce::uint8) (20 + random.nextInt (236))); };
+        boxes.push_back ({ { x, y, w, h }, 0.0f, random.nextBool() ? 1.0f : 2.0f, colour(), colour() });
+    }
+
+    auto want = blank();
+    {
+        juce::Graphics g (want);
+        for (const auto& b : boxes)
+        {
+            g.setColour (b.fill);
+            g.fillRect (b.area);
+            g.setColour (b.line);
+            g.drawRoundedRectangle (b.area, 0.0f, b.thickness);
+        }
+    }
+
+    auto got = blank();
+    smpui::BoxRaster raster;
+    raster.target (got);
+    for (const auto& b : boxes)
+        raster.box (b.area, b.corner, b.fill, b.line, b.thickness);
+    raster.flush();
+
+    int worst = 0;
+    double total = 0.0;
+    for (int y = 0; y < want.getHeight(); ++y)
+        for (int x = 0; x < want.getWidth(); ++x)
+        {
+            const int d = difference (got.getPixelAt (x, y), want.getPixelAt (x, y));
+            worst = juce::jmax (worst, d);
+            total += d;
+        }
+
+    // Rounding differs a little in each of the many layers a pixel lies under,
+    // and boxes thinner than their outline are stroked a little differently;
+    // boxes out of order are off by a hundred and more.
+    EXPECT_LE (worst, 32);
+    EXPECT_LT (total / (want.getWidth() * want.getHeight()), 2.5);
+}
+
 TEST (BoxRaster, ASharedShapeLandsWhereEachBoxIs)
 {
     // Two boxes a whole number of pixels apart share one shape; each must
@@ -101,6 +157,7 @@ TEST (BoxRaster, ASharedShapeLandsWhereEachBoxIs)
     const juce::Colour c (0xFF27AE60u);
     raster.box ({ 2.25f, 3.625f, 6.0f, 10.0f }, 2.0f, c, c.darker (0.3f), 1.0f);
     raster.box ({ 33.25f, 5.625f, 6.0f, 10.0f }, 2.0f, c, c.darker (0.3f), 1.0f);
+    raster.flush();
 
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
