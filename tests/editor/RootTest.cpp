@@ -303,7 +303,7 @@ TEST (RootLook, SwitchWritesTheFileAndRepaintsDark)
     auto& root = *static_cast<SampleQuarnEditor*> (editor.get())->root;
     EXPECT_FALSE (processor.dark);
     EXPECT_EQ (root.lookButton->caption, "DARK");
-    const auto lightBg = pixel (root, 600, 60);
+    const auto lightBg = pixel (root, 1000, 360);
 
     press (*root.lookButton, 10, 10);
     EXPECT_TRUE (processor.dark);
@@ -311,7 +311,7 @@ TEST (RootLook, SwitchWritesTheFileAndRepaintsDark)
     EXPECT_EQ (root.ctx.status, "Dark look: remembered for next time");
     root.refreshAll();
     EXPECT_EQ (root.lookButton->caption, "LIGHT");
-    const auto darkBg = pixel (root, 600, 60);
+    const auto darkBg = pixel (root, 1000, 360);
     EXPECT_EQ (darkBg, juce::Colour (0xFF15171Au));
     EXPECT_NE (lightBg, darkBg);
 
