@@ -111,11 +111,21 @@ void Knob::paint (juce::Graphics& g)
     const bool darkStyle = juce::jmax (bg.getRed(), bg.getGreen(), bg.getBlue()) / 255.0f < 0.5f;
     const auto angles = arcAngles();
 
-    const juce::PathStrokeType thin (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    juce::Path track;
-    track.addCentredArc (centre.x, centre.y, r + 2.5f, r + 2.5f, 0.0f, -travel, travel, true);
-    g.setColour (juce::Colour (darkStyle ? 0x38FFFFFFu : 0x30000000u));
-    g.strokePath (track, thin);
+    // The track and the body never change with the value: they are drawn once
+    // per size, style and pixel scale, and only the arc, the pointer and the
+    // texts are drawn every time.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (layers.scale != scale || layers.dark != darkStyle || layers.size != getLocalBounds().getBottomRight())
+    {
+        layers.scale = scale;
+        layers.dark = darkStyle;
+        layers.size = getLocalBounds().getBottomRight();
+        layers.track = layer (scale, [&] (juce::Graphics& lg) { paintTrack (lg, centre, r, darkStyle); });
+        layers.body = layer (scale, [&] (juce::Graphics& lg) { if (r > 0.0f) paintBody (lg, centre, r, darkStyle); });
+    }
+
+    const auto unscale = juce::AffineTransform::scale (1.0f / scale);
+    g.drawImageTransformed (layers.track, unscale);
 
     if (std::abs (angles.y - angles.x) > 0.01f)
     {
@@ -126,8 +136,10 @@ void Knob::paint (juce::Graphics& g)
         g.strokePath (arc, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
+    g.drawImageTransformed (layers.body, unscale);
+
     if (r > 0.0f)
-        paintBody (g, centre, r, angles.y, darkStyle);
+        paintPointer (g, centre, r, angles.y, darkStyle);
 
     g.setColour (ctx.accentText);
     g.setFont (fnt (11.5f, true));
@@ -140,10 +152,39 @@ void Knob::paint (juce::Graphics& g)
                 juce::Justification::centred, true);
 }
 
-void Knob::paintBody (juce::Graphics& g, juce::Point<float> c, float r, float angle, bool darkStyle) const
+juce::Image Knob::layer (float scale, const std::function<void (juce::Graphics&)>& draw) const
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
+    juce::Graphics lg (image);
+    lg.addTransform (juce::AffineTransform::scale (scale));
+    draw (lg);
+    return image;
+}
+
+void Knob::paintTrack (juce::Graphics& g, juce::Point<float> c, float r, bool darkStyle) const
+{
+    juce::Path track;
+    track.addCentredArc (c.x, c.y, r + 2.5f, r + 2.5f, 0.0f, -travel, travel, true);
+    g.setColour (juce::Colour (darkStyle ? 0x38FFFFFFu : 0x30000000u));
+    g.strokePath (track, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void Knob::paintPointer (juce::Graphics& g, juce::Point<float> c, float r, float angle, bool darkStyle) const
+{
+    juce::Path pointer;
+    if (darkStyle)
+        pointer.addRoundedRectangle (c.x - 1.5f, c.y - r + 6.0f, 3.0f, 0.42f * r, 1.5f);
+    else
+        pointer.addRoundedRectangle (c.x - 1.6f, c.y - r + 4.0f, 3.2f, 0.52f * r, 1.6f);
+
+    g.setColour (ctx.accent);
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle, c.x, c.y));
+}
+
+void Knob::paintBody (juce::Graphics& g, juce::Point<float> c, float r, bool darkStyle) const
 {
     const auto body = juce::Rectangle<float> (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
-    const auto rotation = juce::AffineTransform::rotation (angle, c.x, c.y);
 
     if (darkStyle)
     {
@@ -167,11 +208,6 @@ void Knob::paintBody (juce::Graphics& g, juce::Point<float> c, float r, float an
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2C2E32u), c.x, body.getY() + 4.0f,
                                                  juce::Colour (0xFF1A1B1Du), c.x, body.getBottom() - 4.0f, false));
         g.fillEllipse (cap);
-
-        juce::Path pointer;
-        pointer.addRoundedRectangle (c.x - 1.5f, c.y - r + 6.0f, 3.0f, 0.42f * r, 1.5f);
-        g.setColour (ctx.accent);
-        g.fillPath (pointer, rotation);
         return;
     }
 
@@ -188,11 +224,6 @@ void Knob::paintBody (juce::Graphics& g, juce::Point<float> c, float r, float an
 
     g.setColour (juce::Colour (0x18000000u));
     g.drawEllipse (body.reduced (0.3f * r), 1.0f);
-
-    juce::Path pointer;
-    pointer.addRoundedRectangle (c.x - 1.6f, c.y - r + 4.0f, 3.2f, 0.52f * r, 1.6f);
-    g.setColour (ctx.accent);
-    g.fillPath (pointer, rotation);
 }
 
 } // namespace smpui

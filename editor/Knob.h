@@ -53,7 +53,19 @@ public:
 private:
     bool gestureOpen = false;
 
-    void paintBody (juce::Graphics& g, juce::Point<float> centre, float r, float angle, bool darkStyle) const;
+    // What stays the same from paint to paint, drawn at the screen's pixel scale.
+    struct Layers
+    {
+        juce::Image track, body;
+        float scale = 0.0f;
+        bool dark = false;
+        juce::Point<int> size;
+    } layers;
+
+    juce::Image layer (float scale, const std::function<void (juce::Graphics&)>& draw) const;
+    void paintTrack (juce::Graphics& g, juce::Point<float> centre, float r, bool darkStyle) const;
+    void paintBody (juce::Graphics& g, juce::Point<float> centre, float r, bool darkStyle) const;
+    void paintPointer (juce::Graphics& g, juce::Point<float> centre, float r, float angle, bool darkStyle) const;
 };
 
 } // namespace smpui

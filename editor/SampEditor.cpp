@@ -33,7 +33,16 @@ SampleQuarnEditor::~SampleQuarnEditor()
 
 void SampleQuarnEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (root != nullptr ? root->ctx.bg : juce::Colours::white);
+    if (root == nullptr)
+    {
+        g.fillAll (juce::Colours::white);
+        return;
+    }
+
+    // The root paints its own background; only what it leaves uncovered (a
+    // window of another shape) is filled here.
+    g.excludeClipRegion (root->getBoundsInParent().reduced (1));
+    g.fillAll (root->ctx.bg);
 }
 
 void SampleQuarnEditor::resized()
