@@ -89,7 +89,7 @@ void SampleQuarnProcessor::applyControls (const juce::XmlElement* controls)
 
     for (int i = 0; i < controls->getNumAttributes(); ++i)
         if (auto* param = apvts.getParameter (controls->getAttributeName (i)))
-            setInUnits (*param, controls->getAttributeValue (i).getDoubleValue());
+            setInUnits (*param, smp::numberFromText (controls->getAttributeValue (i)));
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "model/FactoryInstruments.h"
 #include "processor/BlockSplitter.h"
 #include "processor/LoaderJob.h"
+#include "processor/Mp3AudioFormat.h"
 #include "processor/Parameters.h"
 #include "processor/Wave64AudioFormat.h"
 
@@ -34,6 +35,7 @@ SampleQuarnProcessor::SampleQuarnProcessor()
       library (userFolder().getChildFile ("Library.txt"))
 {
     formats.registerBasicFormats();
+    formats.registerFormat (new smp::Mp3AudioFormat(), false);
     formats.registerFormat (new smp::Wave64AudioFormat(), false);
 
     auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id); };
