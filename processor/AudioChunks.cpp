@@ -140,8 +140,13 @@ namespace
                     if (rate <= 0)
                         return refused();
 
-                    if (tag == 0xfffe && size >= 40 && channels > maxExtensibleChannels)
-                        return refused();
+                    if (tag == 0xfffe && size >= 40)
+                    {
+                        if (channels > maxExtensibleChannels)
+                            return refused();
+
+                        check.patches.push_back ({ (juce::int64) body + 20, { 0, 0, 0, 0 } });
+                    }
                 }
                 else if (idIs (id, "smpl") && size >= 32)
                 {
@@ -153,7 +158,7 @@ namespace
                 }
                 else if ((idIs (id, "axml") || idIs (id, "iXML")) && size > 0)
                 {
-                    check.hiddenChunks.push_back ((juce::int64) pos);
+                    check.patches.push_back ({ (juce::int64) pos, { 'J', 'U', 'N', 'K' } });
                 }
             }
 

@@ -4,7 +4,7 @@
 // of the framework's readers sees the file. The framework's WAV reader trusts
 // chunk sizes and loop counts (a 284-byte file can make it work for minutes
 // and take gigabytes), hands XML chunks to a parser that can loop for ever,
-// and makes channel types out of whatever channel count a file claims.
+// and makes channel types out of whatever channel mask and count a file claims.
 
 #include <juce_core/juce_core.h>
 
@@ -26,6 +26,12 @@ juce::String extensionOf (AudioContainer container);
 // of the framework's channel types.
 inline constexpr int maxExtensibleChannels = 128;
 
+struct BytePatch
+{
+    juce::int64 at = 0;
+    char bytes[4] {};
+};
+
 struct ChunkCheck
 {
     // False when a chunk other than the sample data runs past the end of the
@@ -38,10 +44,11 @@ struct ChunkCheck
     // takes it), -1 when there is none.
     juce::int64 dataStart = -1;
 
-    // Where the XML chunks ("axml", "iXML") of a WAV file start: the reader
-    // is to be shown other chunk names there so it skips them, for nothing
-    // this program reads comes from them.
-    std::vector<juce::int64> hiddenChunks;
+    // Bytes the reader is to be shown in place of the file's: another name
+    // for each XML chunk ("axml", "iXML"), so that it skips them, and no
+    // channel mask in an extensible format, so that it lays the channels out
+    // by their count alone. Nothing this program reads comes from either.
+    std::vector<BytePatch> patches;
 };
 
 // Walks the chunks of a WAV (RIFF or RF64) or AIFF file as far as the

@@ -20,13 +20,13 @@ namespace
     constexpr juce::int64 maxBufferFrames = std::numeric_limits<int>::max() - 64;
 
     // Tells when a decoder ran out of data: a read that gave nothing, or the
-    // question whether the end was reached answered yes. Shows the reader
-    // another name in place of each hidden chunk's, so that it skips them.
+    // question whether the end was reached answered yes. Shows the reader the
+    // patched bytes in place of the file's.
     class WatchedStream : public juce::InputStream
     {
     public:
-        WatchedStream (std::unique_ptr<juce::InputStream> source, std::vector<juce::int64> hiddenChunks)
-            : inner (std::move (source)), hidden (std::move (hiddenChunks))
+        WatchedStream (std::unique_ptr<juce::InputStream> source, std::vector<BytePatch> bytePatches)
+            : inner (std::move (source)), patches (std::move (bytePatches))
         {
         }
 
@@ -43,20 +43,20 @@ namespace
 
         int read (void* dest, int bytes) override
         {
-            const auto from = hidden.empty() ? 0 : inner->getPosition();
+            const auto from = patches.empty() ? 0 : inner->getPosition();
             const int got = inner->read (dest, bytes);
 
             if (bytes > 0 && got <= 0)
                 dry = true;
 
-            for (const auto at : hidden)
+            for (const auto& patch : patches)
             {
                 for (int k = 0; k < 4; ++k)
                 {
-                    const auto i = at + k - from;
+                    const auto i = patch.at + k - from;
 
                     if (i >= 0 && i < got)
-                        static_cast<char*> (dest)[i] = "JUNK"[k];
+                        static_cast<char*> (dest)[i] = patch.bytes[k];
                 }
             }
 
@@ -67,7 +67,7 @@ namespace
 
     private:
         std::unique_ptr<juce::InputStream> inner;
-        std::vector<juce::int64> hidden;
+        std::vector<BytePatch> patches;
     };
 
     struct Opened
@@ -128,8 +128,8 @@ namespace
                 const bool wav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
                 const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
 
-                auto stream = std::make_unique<WatchedStream> (std::move (in), wav ? check.hiddenChunks
-                                                                                   : std::vector<juce::int64>());
+                auto stream = std::make_unique<WatchedStream> (std::move (in), wav ? check.patches
+                                                                                   : std::vector<BytePatch>());
                 o.compressed = format->isCompressed();
                 o.dataStart = (wav && container == AudioContainer::wav) || (aiff && container == AudioContainer::aiff)
                                 ? check.dataStart : -1;

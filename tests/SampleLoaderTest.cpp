@@ -130,7 +130,7 @@ TEST (SampleLoader, ReadsEveryListedFormat)
         EXPECT_LT (maxDifference (s->buffer, audio, audio.getNumChannels(), 5000), asFloat ? 1.0e-7f : 1.0e-4f);
     }
 
-    // MP3, decoded by the framework's own reader: a quarter second of 440 Hz.
+    // MP3: a quarter second of 440 Hz.
     const auto mp3 = tmp.dir.getChildFile ("tone.mp3");
     ASSERT_TRUE (juce::File (MORVIN_TEST_DATA).getChildFile ("tone440.mp3").copyFileTo (mp3));
     const auto s = p.sample (mp3.getFullPathName());
