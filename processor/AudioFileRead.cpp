@@ -1,6 +1,8 @@
 #include "processor/AudioFileRead.h"
 
 #include "processor/AudioChunks.h"
+#include "processor/Mp3AudioFormat.h"
+#include "processor/Wave64AudioFormat.h"
 
 #include <sys/stat.h>
 
@@ -174,18 +176,34 @@ namespace
         return to;
     }
 
+    // One past the last frame of [from, to) that is not silent, or `from`.
+    juce::int64 endOfSound (const juce::AudioBuffer<float>& b, int channels, juce::int64 from, juce::int64 to)
+    {
+        for (auto i = to; i > from; --i)
+            for (int c = 0; c < channels; ++c)
+                if (b.getSample (c, (int) i - 1) != 0.0f)
+                    return i;
+
+        return from;
+    }
+
     // Compressed data: a lying header cannot be found out before decoding, so
     // the buffer grows as the decoder gives audio. A decoder that gives up,
     // or ran dry more than `slack` frames before the claimed end, has nothing
-    // more to give: the zeros it filled in are dropped.
+    // more to give: the zeros it filled in are dropped. A decoder that took in
+    // the whole file before reading began cannot be seen to run dry; for it a
+    // long run of digital silence (`silentRun` frames, far longer than any
+    // pause in a sample) says the same.
     bool readGrowing (juce::AudioFormatReader& reader, WatchedStream& stream, juce::int64 frames,
                       int channels, juce::AudioBuffer<float>& out)
     {
         constexpr int piece = 1 << 16;
         constexpr juce::int64 slack = 1 << 17;
+        constexpr juce::int64 silentRun = 1 << 21;
 
         juce::AudioBuffer<float> grow (channels, (int) juce::jmin (frames, (juce::int64) piece));
-        juce::int64 used = 0, dryFrom = -1;
+        juce::int64 used = 0, dryFrom = -1, sound = 0;
+        const bool takenInBefore = stream.getPosition() >= stream.getTotalLength();
         stream.dry = false;
 
         while (used < frames)
@@ -214,6 +232,15 @@ namespace
                 used = withoutSilentTail (grow, channels, dryFrom, used);
                 break;
             }
+
+            if (const auto end = endOfSound (grow, channels, used - n, used); end > used - n)
+                sound = end;
+
+            if (takenInBefore && used - sound > silentRun && used < frames)
+            {
+                used = sound;
+                break;
+            }
         }
 
         if (used < 1)
@@ -234,6 +261,13 @@ namespace
         return true;
     }
 } // namespace
+
+void registerReaders (juce::AudioFormatManager& formats)
+{
+    formats.registerBasicFormats();
+    formats.registerFormat (new Mp3AudioFormat(), false);
+    formats.registerFormat (new Wave64AudioFormat(), false);
+}
 
 void applyMetadata (const juce::StringPairArray& values, SampleData& sample)
 {

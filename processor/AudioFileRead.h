@@ -16,6 +16,10 @@
 namespace smp
 {
 
+// Registers the formats the sampler reads, in the order they are tried: WAV,
+// AIFF, FLAC and Ogg Vorbis from the framework, then MP3 and Wave64.
+void registerReaders (juce::AudioFormatManager& formats);
+
 // The longest stretch of a file that is read, in seconds.
 inline constexpr double maxSampleSeconds = 1200.0;
 

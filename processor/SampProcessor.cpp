@@ -2,11 +2,10 @@
 
 #include "editor/SampEditor.h"
 #include "model/FactoryInstruments.h"
+#include "processor/AudioFileRead.h"
 #include "processor/BlockSplitter.h"
 #include "processor/LoaderJob.h"
-#include "processor/Mp3AudioFormat.h"
 #include "processor/Parameters.h"
-#include "processor/Wave64AudioFormat.h"
 
 #include <cmath>
 
@@ -34,9 +33,7 @@ SampleQuarnProcessor::SampleQuarnProcessor()
       apvts (*this, nullptr, "SAMPLEQUARN", smp::params::createLayout()),
       library (userFolder().getChildFile ("Library.txt"))
 {
-    formats.registerBasicFormats();
-    formats.registerFormat (new smp::Mp3AudioFormat(), false);
-    formats.registerFormat (new smp::Wave64AudioFormat(), false);
+    smp::registerReaders (formats);
 
     auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id); };
 

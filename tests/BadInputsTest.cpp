@@ -83,6 +83,7 @@ namespace
         { "instrument-long-exponent.morvinsampler", Entry::openFile, "" },   // 0 with any exponent is 0: it opens
         { "state-pi-hang.bin", Entry::stateBlock, nullptr },
         { "state-pi-hang.xml", Entry::stateText, nullptr },
+        { "state-overlong-utf8.bin", Entry::stateBlock, nullptr },
         { "smpl-claims-1GB.wav", Entry::sample, nullptr },
         { "smpl-claims-3GB.wav", Entry::sample, nullptr },
         { "bad-channel-mask.wav", Entry::sample, nullptr },
