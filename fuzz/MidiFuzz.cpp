@@ -35,7 +35,13 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     processor = new SampleQuarnProcessor();   // lives as long as the process
     processor->prepareToPlay (48000.0, 512);
 
+    // The effect slots emptied: what is under test is the MIDI, and rendering
+    // effects under the sanitizers would leave little time for it.
     auto plain = smp::factoryInstrument (0);
+
+    for (auto& fx : plain.fx)
+        fx.type = -1;
+
     auto mono = plain;
     mono.mono = true;
     mono.legato = true;
