@@ -1,5 +1,6 @@
 #include "model/ImportText.h"
 
+#include "model/NumberText.h"
 #include "model/PathText.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ std::optional<double> finiteNumber (const juce::String& text)
     if (text.trim().isEmpty())
         return std::nullopt;
 
-    const double value = text.getDoubleValue();
+    const double value = numberFromText (text);
 
     if (! std::isfinite (value))
         return std::nullopt;

@@ -24,9 +24,15 @@ int roundHalfEven (double value) noexcept;
 // instead of wrapping round to an unrelated value.
 int intFromText (const juce::String& text) noexcept;
 
-// The text read as a double (the framework's reading, which understands "nan"
-// and "inf"), narrowed to float. False when the result is not a finite float,
-// which includes doubles too large for a float.
+// The number a text begins with, read as the framework reads numbers: optional
+// blanks and sign, then "nan", "inf" (any case) or decimal digits with an
+// optional point and exponent; a text that does not begin with a number reads
+// 0. Any length of digits or exponent is safe: too large a magnitude gives
+// infinity and too small a one gives 0, correctly rounded in between.
+double numberFromText (const juce::String& text) noexcept;
+
+// The text read as a double (numberFromText), narrowed to float. False when
+// the result is not a finite float, which includes doubles too large for a float.
 bool floatFromText (const juce::String& text, float& result) noexcept;
 
 } // namespace smp

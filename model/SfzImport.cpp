@@ -37,7 +37,7 @@ namespace
             if (! has (name))
                 return std::nullopt;
 
-            const double value = text (name).getDoubleValue();
+            const double value = numberFromText (text (name));
 
             if (! std::isfinite (value))
                 return std::nullopt;

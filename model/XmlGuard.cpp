@@ -27,15 +27,58 @@ namespace
         p += found + (int) std::strlen (literal);
         return true;
     }
-}
+
+    // Moves p to where the document element starts: past the blanks, comments
+    // and processing instructions that the framework's parser skips before it.
+    // False when one of them is not closed.
+    bool skipProlog (Ptr& p) noexcept
+    {
+        for (;;)
+        {
+            while (! p.isEmpty() && p.isWhitespace())
+                ++p;
+
+            if (startsWith (p, "<!--"))
+            {
+                p += 4;
+
+                if (! skipPast (p, "-->"))
+                    return false;
+            }
+            else if (startsWith (p, "<?"))
+            {
+                p += 2;
+
+                if (! skipPast (p, "?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+} // namespace
 
 bool xmlIsTame (const juce::String& text, int maxDepth)
 {
     auto p = text.getCharPointer();
+
+    // The framework's parser never finishes an element that holds a processing
+    // instruction followed by text. Rather than follow the parser's view of
+    // quotes and comments to find out where one would count, no "<?" at all is
+    // taken after the prolog: no document this program or the preset formats
+    // write holds one there.
+    auto body = p;
+
+    if (! skipProlog (body) || body.indexOf (juce::CharPointer_ASCII ("<?")) >= 0)
+        return false;
+
     int depth = 0;
 
-    // The scan only has to count no lower than the parser would: anything it
-    // cannot make sense of is left for the parser to refuse.
+    // The scan must count no lower than the parser would, so whatever it
+    // cannot make sense of (a comment, section, tag or quote left open) is
+    // refused rather than left for the parser, which may read on past it.
     while (! p.isEmpty())
     {
         if (*p != '<')
@@ -48,13 +91,13 @@ bool xmlIsTame (const juce::String& text, int maxDepth)
         {
             p += 4;
             if (! skipPast (p, "-->"))
-                return true;
+                return false;
         }
         else if (startsWith (p, "<![CDATA["))
         {
             p += 9;
             if (! skipPast (p, "]]>"))
-                return true;
+                return false;
         }
         else if (startsWith (p, "<!"))
         {
@@ -64,14 +107,14 @@ bool xmlIsTame (const juce::String& text, int maxDepth)
         {
             p += 2;
             if (! skipPast (p, "?>"))
-                return true;
+                return false;
         }
         else if (startsWith (p, "</"))
         {
             depth = juce::jmax (0, depth - 1);   // never below the document's own level
             p += 2;
             if (! skipPast (p, ">"))
-                return true;
+                return false;
         }
         else
         {
@@ -84,7 +127,7 @@ bool xmlIsTame (const juce::String& text, int maxDepth)
                 const auto c = *p;
 
                 if (c == 0)
-                    return true;
+                    return false;
 
                 ++p;
 
@@ -94,7 +137,7 @@ bool xmlIsTame (const juce::String& text, int maxDepth)
                         ++p;
 
                     if (p.isEmpty())
-                        return true;
+                        return false;
 
                     ++p;
                     last = c;

@@ -148,9 +148,17 @@ juce::String SampleQuarnProcessor::place (const std::vector<smp::SamplePtr>& sam
     for (size_t i = oldCount; i < current->zones.size(); ++i)
         selection.push_back ((int) i);
 
-    const auto count = samples.size();
-    return juce::String ((juce::int64) count) + (count == 1 ? " sample" : " samples") + " mapped on layer "
-         + juce::String::charToString ((juce::juce_wchar) ('A' + used));
+    // Every sample placed is one new zone; a kit that reaches the top key
+    // drops the rest of its samples, and the text says how many.
+    const auto count = current->zones.size() - oldCount;
+    const auto left = samples.size() > count ? samples.size() - count : 0;
+    auto text = juce::String ((juce::int64) count) + (count == 1 ? " sample" : " samples") + " mapped on layer "
+              + juce::String::charToString ((juce::juce_wchar) ('A' + used));
+
+    if (left > 0)
+        text << " (" << (juce::int64) left << " found no key left)";
+
+    return text;
 }
 
 void SampleQuarnProcessor::addFilesAsync (const juce::StringArray& paths, int layer, int startKey)

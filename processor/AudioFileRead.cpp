@@ -1,9 +1,17 @@
 #include "processor/AudioFileRead.h"
 
+#include "processor/AudioChunks.h"
+#include "processor/Mp3AudioFormat.h"
+#include "processor/Wave64AudioFormat.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace smp
 {
@@ -14,11 +22,15 @@ namespace
     constexpr juce::int64 maxBufferFrames = std::numeric_limits<int>::max() - 64;
 
     // Tells when a decoder ran out of data: a read that gave nothing, or the
-    // question whether the end was reached answered yes.
+    // question whether the end was reached answered yes. Shows the reader the
+    // patched bytes in place of the file's.
     class WatchedStream : public juce::InputStream
     {
     public:
-        explicit WatchedStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
+        WatchedStream (std::unique_ptr<juce::InputStream> source, std::vector<BytePatch> bytePatches)
+            : inner (std::move (source)), patches (std::move (bytePatches))
+        {
+        }
 
         juce::int64 getTotalLength() override { return inner->getTotalLength(); }
         juce::int64 getPosition() override { return inner->getPosition(); }
@@ -33,10 +45,22 @@ namespace
 
         int read (void* dest, int bytes) override
         {
+            const auto from = patches.empty() ? 0 : inner->getPosition();
             const int got = inner->read (dest, bytes);
 
             if (bytes > 0 && got <= 0)
                 dry = true;
+
+            for (const auto& patch : patches)
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto i = patch.at + k - from;
+
+                    if (i >= 0 && i < got)
+                        static_cast<char*> (dest)[i] = patch.bytes[k];
+                }
+            }
 
             return got;
         }
@@ -45,69 +69,8 @@ namespace
 
     private:
         std::unique_ptr<juce::InputStream> inner;
+        std::vector<BytePatch> patches;
     };
-
-    bool idIs (const char* id, const char* want) { return std::memcmp (id, want, 4) == 0; }
-
-    // Where the sample data of a RIFF or RF64 WAV file starts, or -1.
-    juce::int64 wavDataStart (juce::InputStream& in)
-    {
-        char id[4];
-        const auto total = in.getTotalLength();
-
-        if (! in.setPosition (0) || in.read (id, 4) != 4 || ! (idIs (id, "RIFF") || idIs (id, "RF64")))
-            return -1;
-
-        in.readInt();
-
-        if (in.read (id, 4) != 4 || ! idIs (id, "WAVE"))
-            return -1;
-
-        for (juce::int64 pos = 12; pos + 8 <= total;)
-        {
-            if (! in.setPosition (pos) || in.read (id, 4) != 4)
-                return -1;
-
-            const auto size = (juce::int64) (juce::uint32) in.readInt();
-
-            if (idIs (id, "data"))
-                return pos + 8;
-
-            pos += 8 + size + (size & 1);
-        }
-
-        return -1;
-    }
-
-    // Where the sample data of an AIFF or AIFF-C file starts, or -1.
-    juce::int64 aiffDataStart (juce::InputStream& in)
-    {
-        char id[4];
-        const auto total = in.getTotalLength();
-
-        if (! in.setPosition (0) || in.read (id, 4) != 4 || ! idIs (id, "FORM"))
-            return -1;
-
-        in.readIntBigEndian();
-
-        if (in.read (id, 4) != 4 || ! (idIs (id, "AIFF") || idIs (id, "AIFC")))
-            return -1;
-
-        for (juce::int64 pos = 12; pos + 8 <= total;)
-        {
-            if (! in.setPosition (pos) || in.read (id, 4) != 4)
-                return -1;
-
-            const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
-
-            if (idIs (id, "SSND"))
-                return pos + 16 + (juce::int64) (juce::uint32) in.readIntBigEndian();
-
-            pos += 8 + size + (size & 1);
-        }
-
-        return -1;
-    }
 
     struct Opened
     {
@@ -117,39 +80,70 @@ namespace
         juce::int64 dataStart = -1;         // uncompressed data only, -1 unknown
     };
 
+    // Only a regular file can be read to its end: a device or named pipe
+    // may never give an end, or block the first read for ever.
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    // The formats that take the file's extension, in registration order; when
+    // none of them makes a reader, those that take the extension of what the
+    // file's first bytes announce (an AIFF file named ".wav" is not rare).
     Opened openReader (const juce::AudioFormatManager& formats, const juce::File& file)
     {
         Opened o;
+        juce::FileInputStream probe (file);
 
-        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (probe.failedToOpen())
+            return o;
+
+        const auto container = containerOf (probe);
+        const auto check = checkChunks (probe, container);
+
+        if (! check.sound)
+            return o;
+
+        const auto contentName = juce::File ("/content" + extensionOf (container));
+        std::vector<juce::AudioFormat*> tried;
+
+        for (const bool byContent : { false, true })
         {
-            auto* format = formats.getKnownFormat (i);
+            if (byContent && extensionOf (container).isEmpty())
+                break;
 
-            if (format == nullptr || ! format->canHandleFile (file))
-                continue;
-
-            auto in = std::make_unique<juce::FileInputStream> (file);
-
-            if (in->failedToOpen())
-                return o;
-
-            auto stream = std::make_unique<WatchedStream> (std::move (in));
-            o.compressed = format->isCompressed();
-            o.dataStart = -1;
-
-            if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
-                o.dataStart = wavDataStart (*stream);
-            else if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
-                o.dataStart = aiffDataStart (*stream);
-
-            stream->setPosition (0);
-            auto* raw = stream.get();
-            o.reader.reset (format->createReaderFor (stream.release(), true));
-
-            if (o.reader != nullptr)
+            for (int i = 0; i < formats.getNumKnownFormats(); ++i)
             {
-                o.stream = raw;
-                return o;
+                auto* format = formats.getKnownFormat (i);
+
+                if (format == nullptr || ! format->canHandleFile (byContent ? contentName : file)
+                    || std::find (tried.begin(), tried.end(), format) != tried.end())
+                    continue;
+
+                tried.push_back (format);
+                auto in = std::make_unique<juce::FileInputStream> (file);
+
+                if (in->failedToOpen())
+                    return o;
+
+                const bool wav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
+                const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+
+                auto stream = std::make_unique<WatchedStream> (std::move (in), wav ? check.patches
+                                                                                   : std::vector<BytePatch>());
+                o.compressed = format->isCompressed();
+                o.dataStart = (wav && container == AudioContainer::wav) || (aiff && container == AudioContainer::aiff)
+                                ? check.dataStart : -1;
+
+                auto* raw = stream.get();
+                o.reader.reset (format->createReaderFor (stream.release(), true));
+
+                if (o.reader != nullptr)
+                {
+                    o.stream = raw;
+                    return o;
+                }
             }
         }
 
@@ -182,18 +176,34 @@ namespace
         return to;
     }
 
+    // One past the last frame of [from, to) that is not silent, or `from`.
+    juce::int64 endOfSound (const juce::AudioBuffer<float>& b, int channels, juce::int64 from, juce::int64 to)
+    {
+        for (auto i = to; i > from; --i)
+            for (int c = 0; c < channels; ++c)
+                if (b.getSample (c, (int) i - 1) != 0.0f)
+                    return i;
+
+        return from;
+    }
+
     // Compressed data: a lying header cannot be found out before decoding, so
     // the buffer grows as the decoder gives audio. A decoder that gives up,
     // or ran dry more than `slack` frames before the claimed end, has nothing
-    // more to give: the zeros it filled in are dropped.
+    // more to give: the zeros it filled in are dropped. A decoder that took in
+    // the whole file before reading began cannot be seen to run dry; for it a
+    // long run of digital silence (`silentRun` frames, far longer than any
+    // pause in a sample) says the same.
     bool readGrowing (juce::AudioFormatReader& reader, WatchedStream& stream, juce::int64 frames,
                       int channels, juce::AudioBuffer<float>& out)
     {
         constexpr int piece = 1 << 16;
         constexpr juce::int64 slack = 1 << 17;
+        constexpr juce::int64 silentRun = 1 << 21;
 
         juce::AudioBuffer<float> grow (channels, (int) juce::jmin (frames, (juce::int64) piece));
-        juce::int64 used = 0, dryFrom = -1;
+        juce::int64 used = 0, dryFrom = -1, sound = 0;
+        const bool takenInBefore = stream.getPosition() >= stream.getTotalLength();
         stream.dry = false;
 
         while (used < frames)
@@ -222,6 +232,15 @@ namespace
                 used = withoutSilentTail (grow, channels, dryFrom, used);
                 break;
             }
+
+            if (const auto end = endOfSound (grow, channels, used - n, used); end > used - n)
+                sound = end;
+
+            if (takenInBefore && used - sound > silentRun && used < frames)
+            {
+                used = sound;
+                break;
+            }
         }
 
         if (used < 1)
@@ -242,6 +261,13 @@ namespace
         return true;
     }
 } // namespace
+
+void registerReaders (juce::AudioFormatManager& formats)
+{
+    formats.registerBasicFormats();
+    formats.registerFormat (new Mp3AudioFormat(), false);
+    formats.registerFormat (new Wave64AudioFormat(), false);
+}
 
 void applyMetadata (const juce::StringPairArray& values, SampleData& sample)
 {
@@ -267,6 +293,9 @@ std::unique_ptr<SampleData> readAudioFile (const juce::AudioFormatManager& forma
 {
     try
     {
+        if (! isRegularFile (file))
+            return {};
+
         auto opened = openReader (formats, file);
 
         if (opened.reader == nullptr)

@@ -22,21 +22,26 @@ Library::Library (juce::File libraryFile)
     : juce::Thread ("Morvin Sampler library"),
       file (std::move (libraryFile))
 {
-    juce::StringArray lines;
-    lines.addLines (file.existsAsFile() ? file.loadFileAsString() : juce::String());
-
-    for (const auto& line : lines)
-    {
-        if (line.startsWith ("folder="))
-            addUnique (folders, line.substring (7).trim());
-        else if (line.startsWith ("fav="))
-            addUnique (favs, line.substring (4).trim());
-    }
+    readLists (file.existsAsFile() ? file.loadFileAsString() : juce::String(), folders, favs);
 
     if (folders.isEmpty())
         folders.add (file.getParentDirectory().getFullPathName());
 
     restart();
+}
+
+void Library::readLists (const juce::String& text, juce::StringArray& folderList, juce::StringArray& favList)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("folder="))
+            addUnique (folderList, line.substring (7).trim());
+        else if (line.startsWith ("fav="))
+            addUnique (favList, line.substring (4).trim());
+    }
 }
 
 Library::~Library()

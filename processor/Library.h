@@ -41,6 +41,10 @@ public:
     // Adds the path to the favourites, or takes every copy of it out; saves. Message thread.
     void toggleFav (const juce::String& path);
 
+    // Adds the "folder=" and "fav=" lines of a library file's text to the
+    // lists, each value trimmed, empty ones and repeats left out.
+    static void readLists (const juce::String& text, juce::StringArray& folders, juce::StringArray& favs);
+
     // Every audio and instrument file below the folders, sorted by key, at most
     // `limit` of them; none when `shouldStop` said so during the walk.
     static std::optional<std::vector<Entry>> scan (const juce::StringArray& folders, int limit,

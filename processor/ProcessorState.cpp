@@ -47,11 +47,14 @@ namespace
         if (! juce::CharPointer_UTF8::isValidString (text, length))
             return {};
 
-        // A copy with a terminator, so that no decoding step can run off the block.
+        // A copy with a terminator, so that no decoding step can run off the
+        // block. Read by length: the framework's copy of a terminated text
+        // sizes the new string by decoding but copies the bytes, so an overlong
+        // sequence (valid by the framework's check) writes past the new string.
         juce::HeapBlock<char> copy ((size_t) length + 4, true);
         std::memcpy (copy.get(), text, (size_t) length);
 
-        return smp::parseXmlText (juce::String (juce::CharPointer_UTF8 (copy.get())));
+        return smp::parseXmlText (juce::String::fromUTF8 (copy.get(), (int) std::strlen (copy.get())));
     }
 
     const juce::XmlElement* firstChild (const juce::XmlElement& parent, const char* tag)
@@ -89,7 +92,7 @@ void SampleQuarnProcessor::applyControls (const juce::XmlElement* controls)
 
     for (int i = 0; i < controls->getNumAttributes(); ++i)
         if (auto* param = apvts.getParameter (controls->getAttributeName (i)))
-            setInUnits (*param, controls->getAttributeValue (i).getDoubleValue());
+            setInUnits (*param, smp::numberFromText (controls->getAttributeValue (i)));
 }
 
 //==============================================================================

@@ -3,10 +3,10 @@
 #include "editor/LookFile.h"
 #include "editor/SampEditor.h"
 #include "model/FactoryInstruments.h"
+#include "processor/AudioFileRead.h"
 #include "processor/BlockSplitter.h"
 #include "processor/LoaderJob.h"
 #include "processor/Parameters.h"
-#include "processor/Wave64AudioFormat.h"
 
 #include <cmath>
 
@@ -34,8 +34,7 @@ SampleQuarnProcessor::SampleQuarnProcessor()
       apvts (*this, nullptr, "SAMPLEQUARN", smp::params::createLayout()),
       library (userFolder().getChildFile ("Library.txt"))
 {
-    formats.registerBasicFormats();
-    formats.registerFormat (new smp::Wave64AudioFormat(), false);
+    smp::registerReaders (formats);
 
     auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id); };
 

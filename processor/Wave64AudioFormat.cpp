@@ -31,7 +31,11 @@ namespace
         explicit Reader (juce::InputStream* source) : juce::AudioFormatReader (source, "Wave64 file")
         {
             usesFloatingPointData = true;
-            const auto total = input->getTotalLength();
+
+            // Sizes come from the file and may be anything, so positions are
+            // unsigned and every sum is checked against the file's length.
+            using u64 = juce::uint64;
+            const auto total = (u64) juce::jmax ((juce::int64) 0, input->getTotalLength());
             Guid g {};
 
             if (! readGuid (*input, g) || g != riffGuid)
@@ -44,39 +48,45 @@ namespace
 
             bool haveFormat = false;
 
-            while (input->getPosition() + headerBytes <= total)
+            while ((u64) input->getPosition() + headerBytes <= total)
             {
-                const auto chunkStart = input->getPosition();
+                const auto chunkStart = (u64) input->getPosition();
 
                 if (! readGuid (*input, g))
                     return;
 
-                const auto size = input->readInt64();
+                const auto size = (u64) input->readInt64();
 
                 if (size < headerBytes)
                     return;
 
-                const auto bodyEnd = total - chunkStart < size ? total : chunkStart + size;
+                const bool pastEnd = size > total - chunkStart;
+                const auto bodyEnd = pastEnd ? total : chunkStart + size;
+                const auto bodyStart = (u64) input->getPosition();
 
                 if (g == fmtGuid)
                 {
-                    haveFormat = readFormat (bodyEnd - input->getPosition());
+                    haveFormat = readFormat ((juce::int64) (bodyEnd - bodyStart));
                 }
                 else if (g == dataGuid)
                 {
                     if (! haveFormat)
                         return;
 
-                    dataStart = input->getPosition();
-                    lengthInSamples = (bodyEnd - dataStart) / frameBytes;
+                    dataStart = (juce::int64) bodyStart;
+                    lengthInSamples = (juce::int64) ((bodyEnd - bodyStart) / (u64) frameBytes);
                     valid = true;
                     return;
                 }
 
-                // Chunks start on 8-byte boundaries.
-                const auto next = chunkStart + ((size + 7) & ~(juce::int64) 7);
+                // Chunks start on 8-byte boundaries; nothing follows one that
+                // runs past the end.
+                if (pastEnd)
+                    return;
 
-                if (next <= chunkStart || next >= total || ! input->setPosition (next))
+                const auto next = chunkStart + ((size + 7) & ~(u64) 7);
+
+                if (next >= total || ! input->setPosition ((juce::int64) next))
                     return;
             }
         }

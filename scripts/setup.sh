@@ -8,10 +8,11 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
+    libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libmpg123-dev
     libfftw3-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth matchbox-window-manager lame
+    clang libclang-rt-14-dev
+    xvfb xauth matchbox-window-manager lame sox
     fonts-dejavu-core xdotool imagemagick
 )
 

@@ -225,7 +225,8 @@ TEST (AddFiles, AFolderOf5000FilesLoadsTheFirst4000)
     EXPECT_EQ (p.loadTotal.load(), 4000);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! status.texts.isEmpty(); }));
-    EXPECT_EQ (status.texts[0], "4000 samples mapped on layer D");
+    // A kit from key 36 up: the keys take 92 of them, and the text says so.
+    EXPECT_EQ (status.texts[0], "92 samples mapped on layer D (3908 found no key left)");
     EXPECT_EQ (p.loadDone.load(), 4000);
 
     {
@@ -361,4 +362,35 @@ TEST (AddFiles, LoadAllStopsWhenItsThreadIsAskedTo)
 
     for (size_t i = 0; i < t.got.size(); ++i)
         EXPECT_EQ (t.got[i]->path, files[(int) i]);
+}
+
+TEST (AddFiles, AKitThatRunsOutOfKeysSaysHowManyFoundNone)
+{
+    morvin_test::TempFolder tmp { "add-kit-full" };
+    SampleQuarnProcessor p;
+    Status status;
+    status.attach (p);
+    p.current = std::make_shared<const smp::Instrument>();
+
+    // Unpitched hits with names that name no note: a kit from key 36 up, so
+    // keys 36 to 127 take 92 of the 124.
+    juce::StringArray files;
+
+    for (int i = 0; i < 124; ++i)
+    {
+        const auto f = tmp.dir.getChildFile ("hit " + juce::String (i).paddedLeft ('0', 4) + ".wav");
+        ASSERT_TRUE (writeWav (f, makeAudio (1, 3000, noise)));
+        files.add (f.getFullPathName());
+    }
+
+    p.addFilesAsync (files, 0, -1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! status.texts.isEmpty(); }));
+    EXPECT_EQ (status.texts[0], "92 samples mapped on layer A (32 found no key left)");
+    ASSERT_EQ (p.current->zones.size(), 92u);
+    EXPECT_EQ (p.current->zones.back().hi, 127);
+    EXPECT_EQ (p.selection.size(), 92u);
+
+    // The same on the message thread: two hits from the top key.
+    p.addFilesAsync ({ files[0], files[1] }, 5, 127);
+    EXPECT_EQ (status.texts[1], "1 sample mapped on layer F (1 found no key left)");
 }

@@ -646,3 +646,38 @@ TEST (XmlGuard, RefusesDeepNestingAndDeclarations)
     EXPECT_EQ (smp::parseXmlText ("<r><a></r"), nullptr);
     EXPECT_EQ (smp::parseXmlText (""), nullptr);
 }
+
+TEST (XmlGuard, RefusesWhatTheParserCannotFinish)
+{
+    // Each of these, handed to the framework's parser, loops for ever or
+    // nests without bound; the guard must refuse them without parsing.
+    const juce::String refused[] {
+        "<r>a<?" "?>b</r>",                                       // split so as to be no trigraph
+        "<r>a<?pi data?> b</r>",
+        "<?xml version=\"1.0\"?><r><x/><?pi?></r>",
+        "<r/><?pi?>",
+        "<r><x \"><?" "?>y</r>",                                    // a quote the parser does not take as one
+        "<r><a \"" + juce::String::repeatedString ("<b>", 100000) + "</r>",
+        "<r><!-- never closed </r>",
+        "<r><![CDATA[ never closed </r>",
+        "<r a='never closed></r>",
+        "<?xml version=\"1.0\" <r></r>",
+        "<!-- before the document, never closed <r></r>",
+    };
+
+    for (const auto& text : refused)
+    {
+        SCOPED_TRACE (text.substring (0, 60));
+        EXPECT_FALSE (smp::xmlIsTame (text));
+        EXPECT_EQ (smp::parseXmlText (text), nullptr);
+    }
+
+    // Processing instructions and comments before the document element are
+    // what real files hold, and text may hold anything escaped.
+    const auto parsed = smp::parseXmlText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<?xml-stylesheet href=\"a.xsl\"?>\n<!-- made by hand -->\n"
+                                           "<r a='x &gt; y'>one &lt;?two?&gt;<!-- note --> three</r>");
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("a"), "x > y");
+    EXPECT_EQ (parsed->getAllSubText(), "one <?two?> three");
+}

@@ -130,7 +130,7 @@ TEST (SampleLoader, ReadsEveryListedFormat)
         EXPECT_LT (maxDifference (s->buffer, audio, audio.getNumChannels(), 5000), asFloat ? 1.0e-7f : 1.0e-4f);
     }
 
-    // MP3, decoded by the framework's own reader: a quarter second of 440 Hz.
+    // MP3: a quarter second of 440 Hz.
     const auto mp3 = tmp.dir.getChildFile ("tone.mp3");
     ASSERT_TRUE (juce::File (MORVIN_TEST_DATA).getChildFile ("tone440.mp3").copyFileTo (mp3));
     const auto s = p.sample (mp3.getFullPathName());
@@ -344,6 +344,29 @@ TEST (SampleLoader, HeadersClaimingMoreThanTheFileHoldsGiveWhatItHolds)
         ASSERT_FALSE (s->missing);
         EXPECT_EQ (s->frames(), 44100);
         EXPECT_LT (maxDifference (s->buffer, second, 1, 44100), 1.0e-4f);
+    }
+    {
+        // So small that the decoder takes it all in with the header, so that
+        // it is never seen to run dry: the silence it pads with ends the read.
+        const auto file = tmp.dir.getChildFile ("tiny-claim.flac");
+        const auto tiny = makeAudio (1, 1000);
+        ASSERT_TRUE (morvin_test::writeAudio (flac, file, tiny));
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        ASSERT_LT (data.getSize(), 4096u);
+        auto* b = static_cast<juce::uint8*> (data.getData());
+        const juce::uint64 claimed = 50000000;
+        b[21] = (juce::uint8) ((b[21] & 0xf0) | (claimed >> 32));
+        b[22] = (juce::uint8) (claimed >> 24);
+        b[23] = (juce::uint8) (claimed >> 16);
+        b[24] = (juce::uint8) (claimed >> 8);
+        b[25] = (juce::uint8) claimed;
+        file.replaceWithData (data.getData(), data.getSize());
+
+        const auto s = p.sample (file.getFullPathName());
+        ASSERT_FALSE (s->missing);
+        EXPECT_EQ (s->frames(), 1000);
+        EXPECT_LT (maxDifference (s->buffer, tiny, 1, 1000), 1.0e-4f);
     }
     {
         const auto file = tmp.dir.getChildFile ("cut.flac");

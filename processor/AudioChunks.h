@@ -1,0 +1,59 @@
+#pragma once
+
+// What an audio file's first bytes and chunk list say, found out before any
+// of the framework's readers sees the file. The framework's WAV reader trusts
+// chunk sizes and loop counts (a 284-byte file can make it work for minutes
+// and take gigabytes), hands XML chunks to a parser that can loop for ever,
+// and makes channel types out of whatever channel mask and count a file claims.
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace smp
+{
+
+// The kind of file the first bytes announce, whatever the file is named.
+enum class AudioContainer { unknown, wav, aiff, wave64, flac, ogg, mpeg };
+
+// Reads at most the first 16 bytes from the start of `in`.
+AudioContainer containerOf (juce::InputStream& in);
+
+// The usual extension of a container (".wav", ".aiff", ...), empty for unknown.
+juce::String extensionOf (AudioContainer container);
+
+// A file with more channels than this in its extensible WAV format runs out
+// of the framework's channel types.
+inline constexpr int maxExtensibleChannels = 128;
+
+struct BytePatch
+{
+    juce::int64 at = 0;
+    char bytes[4] {};
+};
+
+struct ChunkCheck
+{
+    // False when a chunk other than the sample data runs past the end of the
+    // file, a sampler chunk claims more loops than it holds, the format chunk
+    // gives a sample rate that is not positive or too many channels, or an
+    // RF64 file claims a data size no file can have.
+    bool sound = true;
+
+    // Where the sample data starts (the last data chunk, as the framework
+    // takes it), -1 when there is none.
+    juce::int64 dataStart = -1;
+
+    // Bytes the reader is to be shown in place of the file's: another name
+    // for each XML chunk ("axml", "iXML"), so that it skips them, and no
+    // channel mask in an extensible format, so that it lays the channels out
+    // by their count alone. Nothing this program reads comes from either.
+    std::vector<BytePatch> patches;
+};
+
+// Walks the chunks of a WAV (RIFF or RF64) or AIFF file as far as the
+// framework's reader would look. Other containers pass unchecked. The sample
+// data itself may be cut short: a reader gives what the file holds.
+ChunkCheck checkChunks (juce::InputStream& in, AudioContainer container);
+
+} // namespace smp

@@ -1,0 +1,309 @@
+#include "AudioFixtures.h"
+#include "TempFolder.h"
+#include "processor/SampProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+// WAV and AIFF files put together chunk by chunk, each with the size it
+// claims, read through the sample loader.
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+
+    struct Chunk
+    {
+        const char* id;
+        Bytes body;
+        juce::int64 claimed = -1;   // the size written in the header; -1 the body's
+    };
+
+    void le16 (Bytes& b, int v) { for (int k = 0; k < 2; ++k) b.push_back ((juce::uint8) (v >> (8 * k))); }
+    void le32 (Bytes& b, juce::uint32 v) { for (int k = 0; k < 4; ++k) b.push_back ((juce::uint8) (v >> (8 * k))); }
+    void le64 (Bytes& b, juce::uint64 v) { for (int k = 0; k < 8; ++k) b.push_back ((juce::uint8) (v >> (8 * k))); }
+    void be16 (Bytes& b, int v) { for (int k = 1; k >= 0; --k) b.push_back ((juce::uint8) (v >> (8 * k))); }
+    void be32 (Bytes& b, juce::uint32 v) { for (int k = 3; k >= 0; --k) b.push_back ((juce::uint8) (v >> (8 * k))); }
+    void text (Bytes& b, const char* s) { for (; *s != 0; ++s) b.push_back ((juce::uint8) *s); }
+
+    Bytes fmt (int channels, juce::uint32 rate = 44100, int bits = 16, juce::uint32 bytesPerSecond = 0)
+    {
+        Bytes b;
+        le16 (b, 1);
+        le16 (b, channels);
+        le32 (b, rate);
+        le32 (b, bytesPerSecond != 0 ? bytesPerSecond : rate * (juce::uint32) (channels * bits / 8));
+        le16 (b, channels * bits / 8);
+        le16 (b, bits);
+        return b;
+    }
+
+    Bytes extensibleFmt (int channels, juce::uint32 mask)
+    {
+        Bytes b;
+        le16 (b, 0xfffe);
+        le16 (b, channels);
+        le32 (b, 44100);
+        le32 (b, 44100u * (juce::uint32) channels * 2);
+        le16 (b, channels * 2);
+        le16 (b, 16);
+        le16 (b, 22);
+        le16 (b, 16);
+        le32 (b, mask);
+        const juce::uint8 pcm[16] { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        b.insert (b.end(), pcm, pcm + 16);
+        return b;
+    }
+
+    // 16-bit frames that are never silent.
+    Bytes pcm (int channels, int frames)
+    {
+        Bytes b;
+
+        for (int i = 0; i < frames * channels; ++i)
+            le16 (b, 1000 + (i % 500));
+
+        return b;
+    }
+
+    // A sampler chunk with root `root` that claims `claimedLoops` and holds `heldLoops`.
+    Bytes smpl (int root, juce::uint32 claimedLoops, int heldLoops)
+    {
+        Bytes b;
+
+        for (juce::uint32 v : { 0u, 0u, 22675u, (juce::uint32) root, 0u, 0u, 0u, claimedLoops, 0u })
+            le32 (b, v);
+
+        for (int i = 0; i < heldLoops; ++i)
+            for (juce::uint32 v : { (juce::uint32) i, 0u, 100u, 400u, 0u, 0u })
+                le32 (b, v);
+
+        return b;
+    }
+
+    Bytes riff (const std::vector<Chunk>& chunks)
+    {
+        Bytes b;
+
+        for (const auto& c : chunks)
+        {
+            text (b, c.id);
+            le32 (b, (juce::uint32) (c.claimed >= 0 ? c.claimed : (juce::int64) c.body.size()));
+            b.insert (b.end(), c.body.begin(), c.body.end());
+
+            if ((c.body.size() & 1) != 0 && &c != &chunks.back())
+                b.push_back (0);
+        }
+
+        Bytes file;
+        text (file, "RIFF");
+        le32 (file, (juce::uint32) b.size() + 4);
+        text (file, "WAVE");
+        file.insert (file.end(), b.begin(), b.end());
+        return file;
+    }
+
+    // An RF64 file whose "ds64" chunk gives `dataSize` for 1000 mono frames.
+    Bytes rf64 (juce::uint64 dataSize)
+    {
+        const auto audio = pcm (1, 1000);
+        const auto format = fmt (1);
+        Bytes b;
+        text (b, "RF64");
+        le32 (b, 0xffffffffu);
+        text (b, "WAVE");
+        text (b, "ds64");
+        le32 (b, 28);
+        le64 (b, 4 + 36 + 8 + format.size() + 8 + audio.size());
+        le64 (b, dataSize);
+        le64 (b, 1000);
+        le32 (b, 0);
+        text (b, "fmt ");
+        le32 (b, (juce::uint32) format.size());
+        b.insert (b.end(), format.begin(), format.end());
+        text (b, "data");
+        le32 (b, 0xffffffffu);
+        b.insert (b.end(), audio.begin(), audio.end());
+        return b;
+    }
+
+    // 44100 as the 80-bit extended float of an AIFF "COMM" chunk.
+    Bytes comm (int channels, juce::uint32 frames)
+    {
+        Bytes b;
+        be16 (b, channels);
+        be32 (b, frames);
+        be16 (b, 16);
+        const juce::uint8 rate[10] { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        b.insert (b.end(), rate, rate + 10);
+        return b;
+    }
+
+    // The data's offset as written, with that many bytes before the frames
+    // when it is small.
+    Bytes ssnd (juce::uint32 offset, int frames)
+    {
+        Bytes b;
+        be32 (b, offset);
+        be32 (b, 0);
+        b.insert (b.end(), offset < 64 ? offset : 0, 0);
+
+        for (int i = 0; i < frames; ++i)
+            be16 (b, 1000 + (i % 500));
+
+        return b;
+    }
+
+    Bytes aiff (const std::vector<Chunk>& chunks)
+    {
+        Bytes b;
+
+        for (const auto& c : chunks)
+        {
+            text (b, c.id);
+            be32 (b, (juce::uint32) (c.claimed >= 0 ? c.claimed : (juce::int64) c.body.size()));
+            b.insert (b.end(), c.body.begin(), c.body.end());
+
+            if ((b.size() & 1) != 0 && &c != &chunks.back())
+                b.push_back (0);
+        }
+
+        Bytes file;
+        text (file, "FORM");
+        be32 (file, (juce::uint32) b.size() + 4);
+        text (file, "AIFF");
+        file.insert (file.end(), b.begin(), b.end());
+        return file;
+    }
+
+    Bytes xmlChunkText (const char* xml)
+    {
+        Bytes b;
+        text (b, xml);
+        return b;
+    }
+}
+
+TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
+{
+    morvin_test::TempFolder tmp { "chunks" };
+    SampleQuarnProcessor p;
+    const auto audio = pcm (1, 1000);
+
+    struct Case { const char* name; Bytes file; int frames; int root; };
+    const Case cases[] {
+        { "plain.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio } }), 1000, -1 },
+        { "sampler.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 1, 1) } }), 1000, 64 },
+        { "sampler-first.wav", riff ({ { "fmt ", fmt (1) }, { "smpl", smpl (62, 0, 0) }, { "data", audio } }), 1000, 62 },
+        // More loops claimed than the chunk holds, by one or by a billion.
+        { "loops-short.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 2, 1) } }), 0, -1 },
+        { "loops-huge.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 50000000, 1) } }), 0, -1 },
+        // Chunks that claim more than the file holds.
+        { "smpl-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 1, 1), 1200000000 } }), 0, -1 },
+        { "list-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "LIST", xmlChunkText ("INFO"), 5000 } }), 0, -1 },
+        { "fmt-past-end.wav", riff ({ { "fmt ", fmt (1), 0xf6000010 } }), 0, -1 },
+        // A last chunk of odd size may lack only its pad byte.
+        { "odd-last.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "note", xmlChunkText ("abc") } }), 1000, -1 },
+        // Sample data cut short still gives what the file holds.
+        { "data-cut.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio, 100000 } }), 1000, -1 },
+        // A rate of -1 with more than 64 bits would make the framework divide
+        // the smallest int by -1.
+        { "rate-minus-one.wav", riff ({ { "fmt ", fmt (1, 0xffffffffu, 72, 0x80000000u) }, { "data", audio } }), 0, -1 },
+        { "rate-zero.wav", riff ({ { "fmt ", fmt (1, 0) }, { "data", audio } }), 0, -1 },
+        // Extensible formats: the channel count decides, not the mask.
+        { "extensible.wav", riff ({ { "fmt ", extensibleFmt (2, 3) }, { "data", pcm (2, 1000) } }), 1000, -1 },
+        { "mask-every-bit.wav", riff ({ { "fmt ", extensibleFmt (2, 0xffffffffu) }, { "data", pcm (2, 1000) } }), 1000, -1 },
+        { "mask-top-bit.wav", riff ({ { "fmt ", extensibleFmt (2, 0x80000000u) }, { "data", pcm (2, 1000) } }), 1000, -1 },
+        { "mask-six-of-two.wav", riff ({ { "fmt ", extensibleFmt (2, 0x3f) }, { "data", pcm (2, 1000) } }), 1000, -1 },
+        { "channels-200.wav", riff ({ { "fmt ", extensibleFmt (200, 0) }, { "data", pcm (200, 10) } }), 0, -1 },
+        // XML chunks never reach the framework's parser, so a hostile one costs nothing.
+        { "axml.wav", riff ({ { "fmt ", fmt (1) }, { "axml", xmlChunkText ("<r>a<?x?>b</r>") }, { "data", audio },
+                              { "iXML", xmlChunkText ("<BWFXML>a<?x?>b</BWFXML>") }, { "smpl", smpl (66, 0, 0) } }), 1000, 66 },
+        // RF64: the 64-bit data size must be one a position can be added to.
+        { "rf64.wav", rf64 (2000), 1000, -1 },
+        { "rf64-huge.wav", rf64 (0x7fffffffffffffffull), 0, -1 },
+        // AIFF.
+        { "plain.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) } }), 1000, -1 },
+        { "offset.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (6, 1000) } }), 1000, -1 },
+        { "offset-negative.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0x80000000u, 0) } }), 0, -1 },
+        { "mark-past-end.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", xmlChunkText ("\xff\xff"), 90000 },
+                                        { "SSND", ssnd (0, 1000) } }), 0, -1 },
+        { "ssnd-cut.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 600), 1000 * 2 + 8 } }), 600, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.dir.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.file.data(), c.file.size()));
+
+        const auto s = p.sample (file.getFullPathName());
+        EXPECT_EQ (s->missing, c.frames == 0);
+        EXPECT_EQ (s->frames(), c.frames);
+        EXPECT_EQ (s->rootNote, c.root);
+
+        if (c.frames > 0)
+            EXPECT_NE (s->buffer.getSample (0, c.frames - 1), 0.0f);
+    }
+}
+
+TEST (AudioChunks, AFileNamedForAnotherFormatIsReadByWhatItHolds)
+{
+    morvin_test::TempFolder tmp { "chunks-named" };
+    SampleQuarnProcessor p;
+    const auto audio = morvin_test::makeAudio (2, 3000);
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiffFormat;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case { const char* name; juce::AudioFormat* format; };
+    const Case cases[] {
+        { "aiff-named.wav", &aiffFormat },
+        { "wav-named.aiff", &wav },
+        { "flac-named.wav", &flac },
+        { "ogg-named.flac", &ogg },
+        { "w64-named.wav", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.dir.getChildFile (c.name);
+
+        if (c.format != nullptr)
+            ASSERT_TRUE (morvin_test::writeAudio (*c.format, file, audio, 44100.0, 16, {}, c.format == &ogg ? 5 : 0));
+        else
+            ASSERT_TRUE (morvin_test::writeW64 (file, audio, 44100, false));
+
+        const auto s = p.sample (file.getFullPathName());
+        ASSERT_FALSE (s->missing);
+        EXPECT_EQ (s->channels(), 2);
+        EXPECT_EQ (s->frames(), 3000);
+        EXPECT_EQ (s->name, file.getFileNameWithoutExtension());
+    }
+
+    // MPEG audio under another name.
+    const auto mp3 = tmp.dir.getChildFile ("mp3-named.wav");
+    ASSERT_TRUE (juce::File (MORVIN_TEST_DATA).getChildFile ("tone440.mp3").copyFileTo (mp3));
+    EXPECT_FALSE (p.sample (mp3.getFullPathName())->missing);
+
+    // Bytes that announce nothing stay unread, whatever their name.
+    const auto junk = tmp.dir.getChildFile ("junk.aiff");
+    junk.replaceWithText (juce::String::repeatedString ("no audio ", 400));
+    EXPECT_TRUE (p.sample (junk.getFullPathName())->missing);
+}
+
+TEST (AudioChunks, OnlyRegularFilesAreRead)
+{
+    // A named pipe blocks the first open or read until something writes to it.
+    SampleQuarnProcessor p;
+    morvin_test::TempFolder tmp { "chunks-fifo" };
+    const auto fifo = tmp.dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (p.sample (fifo.getFullPathName())->missing);
+}
