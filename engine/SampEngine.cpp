@@ -113,14 +113,14 @@ void Engine::releaseVoice (Voice& v) noexcept
     v.released = true;
 
     for (auto* env : { &v.ampEnv, &v.filterEnv, &v.modEnv })
-        if (env->stage != 0)
-            env->stage = 4;
+        if (env->stage != envstage::off)
+            env->stage = envstage::release;
 }
 
 bool Engine::ignoresNoteOff (const Voice& v, const Instrument& inst) noexcept
 {
     const auto& layer = inst.layers[(size_t) juce::jlimit (0, Instrument::numLayers - 1, v.layer)];
-    return v.oneShot && ! (v.mode == 1 && ! (layer.speed > 0.0f));
+    return v.oneShot && ! (v.mode == playmode::stretch && ! (layer.speed > 0.0f));
 }
 
 void Engine::releaseSustained (const Instrument& inst) noexcept
@@ -429,7 +429,7 @@ void Engine::publishVoiceState() noexcept
     if (newest != nullptr)
     {
         playSample.store (newest->sample.get());
-        playPos.store ((int) (newest->mode == 1 ? newest->stretchPos : newest->pos));
+        playPos.store ((int) (newest->mode == playmode::stretch ? newest->stretchPos : newest->pos));
     }
     else
     {

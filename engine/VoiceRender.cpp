@@ -3,7 +3,6 @@
 #include "engine/ClassicReader.h"
 #include "engine/Envelope.h"
 #include "engine/Glide.h"
-#include "engine/ModMatrix.h"
 #include "engine/PanLaw.h"
 #include "engine/PitchRatio.h"
 #include "engine/StretchReader.h"
@@ -33,8 +32,28 @@ namespace
             outR[i] += r[i] * (fromR + k * stepR);
         }
     }
+
+    int layerOf (const Engine::Voice& v) noexcept
+    {
+        return std::clamp (v.layer, 0, Instrument::numLayers - 1);
+    }
+
+    int channelOf (const Engine::Voice& v) noexcept
+    {
+        return std::clamp (v.channel, 1, 16);
+    }
 }
 
+// What one control step settles for the chunk that follows it.
+struct Engine::VoiceStep
+{
+    ModSums mods;          // sums of the modulation rows
+    double step = 1.0;     // frames of the sample per output sample
+    bool ended = false;    // the chunk ramps to silence and the voice stops after it
+};
+
+// A chunk of one voice: the control step, then the sample is read, filtered, and added to the
+// bus with its gain and pan.
 void Engine::renderVoice (Voice& v, const Instrument& inst, const Controls& controls,
                           float* outL, float* outR, int m) noexcept
 {
@@ -49,26 +68,72 @@ void Engine::renderVoice (Voice& v, const Instrument& inst, const Controls& cont
         return;
     }
 
-    const int layerIndex = std::clamp (v.layer, 0, Instrument::numLayers - 1);
-    const Layer& layer = inst.layers[(size_t) layerIndex];
+    const Layer& layer = inst.layers[(size_t) layerOf (v)];
     const auto dt = (float) ((double) m / sampleRate);
-    const int channel = std::clamp (v.channel, 1, 16);
+    const VoiceStep s = controlStep (v, inst, controls, dt);
 
-    // 1. LFOs. A wrap draws from the engine's generator, in voice and LFO order.
-    std::array<float, 2> lfoOut {};
+    float bufL[chunkSize], bufR[chunkSize];
+    const bool stereo = v.right != nullptr;
+    const int produced = readVoice (v, layer, controls, s, bufL, bufR, m);
 
-    for (size_t i = 0; i < 2; ++i)
+    const VoiceFilterInput filterInput { v.filterEnv.level, v.pitchNote, v.velocity,
+                                         s.mods.add[moddst::cutoff], s.mods.add[moddst::resonance] };
+    svfRun (voiceFilter (layer, controls, filterInput, sampleRate), v.svf, bufL, bufR, produced, stereo);
+
+    const auto target = panTargets (v, layer, controls, s);
+    addRamped (bufL, stereo ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1], target[0], target[1]);
+    v.panGain = target;
+
+    if (s.ended || produced < m)
+        freeVoice (v);
+}
+
+// The LFOs first, since their wraps draw from the engine's generator in voice and LFO order;
+// the rows are summed from the sources as they stand after the modulation envelope's step.
+Engine::VoiceStep Engine::controlStep (Voice& v, const Instrument& inst, const Controls& controls, float dt) noexcept
+{
+    const Layer& layer = inst.layers[(size_t) layerOf (v)];
+    VoiceStep s;
+
+    const auto lfoOut = advanceLfos (v, inst, controls, dt);
+    advanceEnvelope (v.modEnv, envelopeTimes (inst.modEnv), dt, false);
+    s.mods = sumModRows (inst.mods, voiceSources (v, controls, lfoOut), layerOf (v));
+
+    // The LFO rate rows act from the next chunk on.
+    v.lfoRateMod = { s.mods.add[moddst::lfo1Rate], s.mods.add[moddst::lfo2Rate] };
+
+    advanceEnvelope (v.ampEnv, amplitudeTimes (layer.ampEnv, controls.attack, controls.release, v.oneShot), dt, true);
+    advanceEnvelope (v.filterEnv, envelopeTimes (layer.filterEnv), dt, false);
+
+    if (v.fastFade)
+        v.fade -= dt / 0.006f;
+
+    s.ended = v.ampEnv.stage == envstage::off || v.fade <= 0.0f;
+
+    v.pitchNote = glideStep (v.pitchNote, v.note, inst.glide, dt);
+    s.step = playbackStep (v, inst, controls, s.mods.add[moddst::pitch]);
+    return s;
+}
+
+std::array<float, 2> Engine::advanceLfos (Voice& v, const Instrument& inst, const Controls& controls, float dt) noexcept
+{
+    std::array<float, 2> out {};
+
+    for (size_t i = 0; i < out.size(); ++i)
     {
         const Lfo& lfo = inst.lfos[i];
         advanceLfoPhase (v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i], lfoRate (lfo, controls.bpm), v.lfoRateMod[i], dt,
                          [this] { return nextBipolar(); });
-        lfoOut[i] = lfoShapeValue (lfo.shape, v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i]);
+        out[i] = lfoShapeValue (lfo.shape, v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i]);
     }
 
-    // 2. Modulation envelope.
-    advanceEnvelope (v.modEnv, envelopeTimes (inst.modEnv), dt, false);
+    return out;
+}
 
-    // 3. Sources; "Key" follows the pitch before this step's glide.
+// "Key" follows the pitch before this step's glide.
+ModSources Engine::voiceSources (const Voice& v, const Controls& controls, const std::array<float, 2>& lfoOut) const noexcept
+{
+    const auto channel = (size_t) channelOf (v);
     ModSources src;
     src[modsrc::none] = 0.0f;
     src[modsrc::lfo1] = lfoOut[0];
@@ -77,87 +142,77 @@ void Engine::renderVoice (Voice& v, const Instrument& inst, const Controls& cont
     src[modsrc::velocity] = v.velocity;
     src[modsrc::key] = (v.pitchNote - 60.0f) / 60.0f;
     src[modsrc::modWheel] = modWheel;
-    src[modsrc::pressure] = std::max (polyPressure[(size_t) (v.note & 127)], pressure[(size_t) channel]);
-    src[modsrc::slide] = slide[(size_t) channel];
+    src[modsrc::pressure] = std::max (polyPressure[(size_t) (v.note & 127)], pressure[channel]);
+    src[modsrc::slide] = slide[channel];
     src[modsrc::random] = v.random;
 
     for (int i = 0; i < Instrument::numMacros; ++i)
         src[(size_t) (modsrc::macro1 + i)] = controls.macros[(size_t) i];
 
-    // 4. Modulation rows; the LFO rate rows act from the next chunk on.
-    const ModSums mods = sumModRows (inst.mods, src, layerIndex);
-    v.lfoRateMod = { mods.add[moddst::lfo1Rate], mods.add[moddst::lfo2Rate] };
+    return src;
+}
 
-    // 5., 6. Amplitude and filter envelopes.
-    advanceEnvelope (v.ampEnv, amplitudeTimes (layer.ampEnv, controls.attack, controls.release, v.oneShot), dt, true);
-    advanceEnvelope (v.filterEnv, envelopeTimes (layer.filterEnv), dt, false);
-
-    // 7., 8. Fast fade and the end of the voice: it renders this chunk ramping to silence.
-    if (v.fastFade)
-        v.fade -= dt / 0.006f;
-
-    const bool ended = v.ampEnv.stage == 0 || v.fade <= 0.0f;
-
-    // 9., 10. Glide and pitch.
-    v.pitchNote = glideStep (v.pitchNote, v.note, inst.glide, dt);
-
+// Frames of the sample per output sample: the pitch in semitones from the note, zone, layer,
+// global tune, bend and "Pitch" rows, times the sample's rate over the output rate.
+double Engine::playbackStep (const Voice& v, const Instrument& inst, const Controls& controls,
+                             float pitchMod) const noexcept
+{
+    const Layer& layer = inst.layers[(size_t) layerOf (v)];
+    const int channel = channelOf (v);
     float semitones = (v.pitchNote - (float) v.root + v.tune) + (float) layer.semi + layer.fine * 0.01f
-                      + controls.tune + bend[(size_t) channel] + 24.0f * mods.add[moddst::pitch];
+                      + controls.tune + bend[(size_t) channel] + 24.0f * pitchMod;
 
+    // MPE: a member channel's own bend adds to the master channel's.
     if (inst.mpe && channel != 1)
         semitones += bend[1];
 
-    double step = (double) pitchRatio (semitones) * (double) v.rateRatio;
+    const double step = (double) pitchRatio (semitones) * (double) v.rateRatio;
+    return std::isfinite (step) ? step : 1.0;
+}
 
-    if (! std::isfinite (step))
-        step = 1.0;
+// Reads the chunk in the voice's playback mode; returns how many samples it gave.
+int Engine::readVoice (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
+                       float* outL, float* outR, int m) noexcept
+{
+    const bool looping = loopPlays (v, v.released);
 
-    // 11. Filter.
-    const SvfCoefs filter = voiceFilter (layer, controls,
-                                         { v.filterEnv.level, v.pitchNote, v.velocity,
-                                           mods.add[moddst::cutoff], mods.add[moddst::resonance] },
-                                         sampleRate);
+    if (v.mode != playmode::stretch)
+        return readClassic (v, looping, v.pos, s.step, outL, outR, m);
 
-    // 12., 13. Target gain and constant-power pan.
-    const bool soloedOut = controls.soloMask != 0 && (controls.soloMask & (1u << (unsigned) layerIndex)) == 0;
+    StretchMotion motion;
+    motion.hop = stretchHop (layer.grain, sampleRate);
+    motion.step = s.step;
+    motion.advance = (double) v.rateRatio
+                     * stretchSpeed (layer.speed, s.mods.add[moddst::stretchSpeed], layer.sync, controls.bpm,
+                                     v.sample->bpm);
+
+    // The voice is its own play region and grain state.
+    if (readStretch (v, looping, v, motion, outL, outR, m))
+        v.fastFade = true;
+
+    return m;
+}
+
+// The gains the chunk ramps to: level, layer gain, mute and solo, volume rows and fade, placed
+// by constant-power pan. An ending voice ramps to silence.
+std::array<float, 2> Engine::panTargets (const Voice& v, const Layer& layer, const Controls& controls,
+                                         const VoiceStep& s) const noexcept
+{
+    std::array<float, 2> target {};
+
+    if (s.ended)
+        return target;
+
+    const auto layerIndex = (unsigned) layerOf (v);
+    const bool soloedOut = controls.soloMask != 0 && (controls.soloMask & (1u << layerIndex)) == 0;
     float gain = 0.0f;
 
-    if (! controls.layerMute[(size_t) layerIndex] && ! soloedOut)
-        gain = v.ampEnv.level * v.velGain * v.zoneGain * controls.layerGain[(size_t) layerIndex]
-               * std::max (mods.volume, 0.0f) * std::max (v.fade, 0.0f);
+    if (! controls.layerMute[layerIndex] && ! soloedOut)
+        gain = v.ampEnv.level * v.velGain * v.zoneGain * controls.layerGain[layerIndex]
+               * std::max (s.mods.volume, 0.0f) * std::max (v.fade, 0.0f);
 
-    float targetL = 0.0f, targetR = 0.0f;
-
-    if (! ended)
-        panGains (v.pan + layer.pan + mods.add[moddst::pan], gain, targetL, targetR);
-
-    // The sample itself (one channel is heard on both sides).
-    float bufL[chunkSize], bufR[chunkSize];
-    const bool stereo = v.right != nullptr;
-    int produced = m;
-
-    if (v.mode == 1)
-    {
-        StretchMotion motion;
-        motion.hop = stretchHop (layer.grain, sampleRate);
-        motion.step = step;
-        motion.advance = (double) v.rateRatio
-                         * stretchSpeed (layer.speed, mods.add[moddst::stretchSpeed], layer.sync, controls.bpm,
-                                         v.sample->bpm);
-        readStretch (v, motion, bufL, bufR, m);
-    }
-    else
-    {
-        produced = readClassic (v, step, bufL, bufR, m);
-    }
-
-    svfRun (filter, v.svf, bufL, bufR, produced, stereo);
-
-    addRamped (bufL, stereo ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1], targetL, targetR);
-    v.panGain = { targetL, targetR };
-
-    if (ended || produced < m)
-        freeVoice (v);
+    panGains (v.pan + layer.pan + s.mods.add[moddst::pan], gain, target[0], target[1]);
+    return target;
 }
 
 } // namespace smp

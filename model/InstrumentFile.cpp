@@ -204,7 +204,7 @@ std::unique_ptr<juce::XmlElement> toXml (const Instrument& inst, const juce::Fil
     {
         const auto& mod = inst.mods[(size_t) i];
 
-        if (mod.src == 0 && mod.dst == 0)
+        if (mod.src == modsrc::none && mod.dst == moddst::none)
             continue;
 
         auto* e = root->createNewChildElement ("Mod");

@@ -55,8 +55,8 @@ int SampleQuarnProcessor::autoLoop (const std::vector<int>& zoneIndices)
         z.le = s + found.end;
         z.xfade = found.xfade;
 
-        if (z.loop == 0)
-            z.loop = 1;
+        if (z.loop == smp::loopmode::off)
+            z.loop = smp::loopmode::loop;
 
         return true;
     });

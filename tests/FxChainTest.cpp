@@ -1,6 +1,7 @@
 #include "AllocCounter.h"
 #include "FxTestRig.h"
 #include "engine/SampEngine.h"
+#include "model/Names.h"
 
 #include <gtest/gtest.h>
 
@@ -242,16 +243,22 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
         float expected;
     };
 
+    using namespace smp::modsrc;
+    using smp::moddst::fx1Amount;
     const Case cases[] {
-        { "macro closes slot 2 at full amount", 11, 11, -1.0f, 1.0f, 1, 0.0f },
-        { "an LFO has no block-wide value", 1, 11, 1.0f, 0.25f, 1, 0.25f },
-        { "mod envelope, velocity, key, random count as 0", 3, 10, 1.0f, 0.25f, 0, 0.25f },
-        { "mod wheel", 6, 10, 0.5f, 0.1f, 0, 0.5f },
-        { "pressure", 7, 12, 1.0f, 0.0f, 2, 0.5f },
-        { "slide", 8, 13, -0.5f, 0.5f, 3, 0.4f },
-        { "clamped to 1", 10, 13, 1.0f, 0.9f, 3, 1.0f },
-        { "other destinations leave the slot alone", 10, 2, 1.0f, 0.3f, 0, 0.3f },
-        { "a row with amount 0 is skipped", 10, 10, 0.0f, 0.3f, 0, 0.3f },
+        { "macro closes slot 2 at full amount", macro1 + 1, fx1Amount + 1, -1.0f, 1.0f, 1, 0.0f },
+        { "an LFO has no block-wide value", lfo1, fx1Amount + 1, 1.0f, 0.25f, 1, 0.25f },
+        { "the mod envelope has none", modEnv, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "velocity has none", velocity, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "key has none", key, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "random has none", smp::modsrc::random, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "mod wheel", modWheel, fx1Amount, 0.5f, 0.1f, 0, 0.5f },
+        { "pressure", pressure, fx1Amount + 2, 1.0f, 0.0f, 2, 0.5f },
+        { "slide", slide, fx1Amount + 3, -0.5f, 0.5f, 3, 0.4f },
+        { "the last macro", macro8, fx1Amount + 2, 1.0f, 0.0f, 2, 0.7f },
+        { "clamped to 1", macro1, fx1Amount + 3, 1.0f, 0.9f, 3, 1.0f },
+        { "other destinations leave the slot alone", macro1, smp::moddst::volume, 1.0f, 0.3f, 0, 0.3f },
+        { "a row with amount 0 is skipped", macro1, fx1Amount, 0.0f, 0.3f, 0, 0.3f },
     };
 
     for (const auto& c : cases)
@@ -261,7 +268,7 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
         rig.engine->modWheel = 0.8f;
         rig.engine->pressure[1] = 0.5f;
         rig.engine->slide[1] = 0.2f;
-        rig.controls.macros = { 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        rig.controls.macros = { 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.7f };
         rig.setSlot (c.slot, T::plate, c.fxAmount);
         rig.inst.mods[5] = { c.src, c.dst, c.amt };
 
@@ -277,10 +284,31 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
     rig.controls.macros[0] = 1.0f;
     rig.controls.macros[1] = 1.0f;
     rig.setSlot (0, T::chorusType, 0.1f);
-    rig.inst.mods[0] = { 10, 10, 0.2f };
-    rig.inst.mods[15] = { 11, 10, 0.3f };
+    rig.inst.mods[0] = { smp::modsrc::macro1, smp::moddst::fx1Amount, 0.2f };
+    rig.inst.mods[15] = { smp::modsrc::macro1 + 1, smp::moddst::fx1Amount, 0.3f };
     rig.run (rig.noiseBlock());
     EXPECT_FLOAT_EQ (rig.engine->fxLevel[0], 0.6f);
+}
+
+// The slot knows a type by the number the instrument stores, which is its place in the name table.
+TEST (FxChain, TypeNumbersStandWhereTheirNamesStand)
+{
+    struct Case { int type; const char* name; };
+
+    for (const auto& c : { Case { T::room, "Room" }, Case { T::hall, "Hall" }, Case { T::plate, "Plate" },
+                           Case { T::spring, "Spring" }, Case { T::shimmer, "Shimmer" },
+                           Case { T::gatedVerb, "Gated Verb" }, Case { T::cloud, "Cloud" },
+                           Case { T::stereoDelay, "Stereo Delay" }, Case { T::pingPong, "Ping-Pong" },
+                           Case { T::tapeEcho, "Tape Echo" }, Case { T::dubEcho, "Dub Echo" },
+                           Case { T::multiTap, "Multi-Tap" }, Case { T::reverseDelay, "Reverse Delay" },
+                           Case { T::pitchDelay, "Pitch Delay" }, Case { T::chorusType, "Chorus" },
+                           Case { T::flangerType, "Flanger" }, Case { T::phaserType, "Phaser" },
+                           Case { T::ringModType, "Ring Mod" }, Case { T::overdrive, "Overdrive" },
+                           Case { T::wavefolder, "Wavefolder" }, Case { T::bitcrusher, "Bitcrusher" },
+                           Case { T::resonatorType, "Resonator" }, Case { T::firstInsertType, "Ring Mod" } })
+        EXPECT_EQ (smp::Names::fxTypes[c.type], c.name) << c.type;
+
+    EXPECT_EQ (smp::Names::fxTypes.size(), (int) T::numTypes);
 }
 
 TEST (FxChain, UnpreparedOrOddSlotsAreSafe)
