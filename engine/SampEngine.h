@@ -7,7 +7,7 @@
 // published atomics.
 
 #include "engine/Controls.h"
-#include "engine/DrumFx.h"
+#include "engine/SendFx.h"
 #include "engine/Envelope.h"
 #include "engine/ModMatrix.h"
 #include "engine/PlayRegion.h"
@@ -168,6 +168,8 @@ private:
     double playbackStep (const Voice& v, const Instrument& inst, const Controls& controls, float pitchMod) const noexcept;
     int readVoice (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
                    float* outL, float* outR, int m) noexcept;
+    void filterChunk (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
+                      float* left, float* right, int n) const noexcept;
     std::array<float, 2> panTargets (const Voice& v, const Layer& layer, const Controls& controls,
                                      const VoiceStep& s) const noexcept;
 

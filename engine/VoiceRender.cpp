@@ -73,15 +73,13 @@ void Engine::renderVoice (Voice& v, const Instrument& inst, const Controls& cont
     const VoiceStep s = controlStep (v, inst, controls, dt);
 
     float bufL[chunkSize], bufR[chunkSize];
-    const bool stereo = v.right != nullptr;
     const int produced = readVoice (v, layer, controls, s, bufL, bufR, m);
+    filterChunk (v, layer, controls, s, bufL, bufR, produced);
 
-    const VoiceFilterInput filterInput { v.filterEnv.level, v.pitchNote, v.velocity,
-                                         s.mods.add[moddst::cutoff], s.mods.add[moddst::resonance] };
-    svfRun (voiceFilter (layer, controls, filterInput, sampleRate), v.svf, bufL, bufR, produced, stereo);
-
+    // Gain and pan; one channel is heard on both sides.
     const auto target = panTargets (v, layer, controls, s);
-    addRamped (bufL, stereo ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1], target[0], target[1]);
+    addRamped (bufL, v.right != nullptr ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1],
+               target[0], target[1]);
     v.panGain = target;
 
     if (s.ended || produced < m)
@@ -191,6 +189,16 @@ int Engine::readVoice (Voice& v, const Layer& layer, const Controls& controls, c
         v.fastFade = true;
 
     return m;
+}
+
+// The voice's filter, set for this step from the layer, the global tone and resonance, the filter
+// envelope and the rows.
+void Engine::filterChunk (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
+                          float* left, float* right, int n) const noexcept
+{
+    const VoiceFilterInput in { v.filterEnv.level, v.pitchNote, v.velocity, s.mods.add[moddst::cutoff],
+                                s.mods.add[moddst::resonance] };
+    svfRun (voiceFilter (layer, controls, in, sampleRate), v.svf, left, right, n, v.right != nullptr);
 }
 
 // The gains the chunk ramps to: level, layer gain, mute and solo, volume rows and fade, placed
