@@ -1,8 +1,8 @@
 #include "model/AutoMap.h"
 
 #include "model/NameScan.h"
-#include "model/NumberText.h"
 #include "model/PathText.h"
+#include "model/RoundHalfEven.h"
 
 #include <algorithm>
 #include <cmath>

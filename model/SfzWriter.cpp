@@ -3,6 +3,7 @@
 #include "model/FileReplace.h"
 #include "model/NumberText.h"
 #include "model/PathText.h"
+#include "model/RoundHalfEven.h"
 #include "model/StoredPath.h"
 
 #include <algorithm>

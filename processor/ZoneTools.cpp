@@ -1,7 +1,7 @@
 #include "processor/SampProcessor.h"
 
 #include "model/Analysis.h"
-#include "model/NumberText.h"
+#include "model/RoundHalfEven.h"
 #include "model/Slicing.h"
 #include "processor/LoopFinder.h"
 

@@ -1,4 +1,5 @@
 #include "model/NumberText.h"
+#include "model/RoundHalfEven.h"
 #include "model/SfzWriter.h"
 
 #include "TempFolder.h"
@@ -69,7 +70,7 @@ TEST (NumberText, GeneralNumberLikePrintfG)
         EXPECT_EQ (smp::generalNumber (value), juce::String (expected)) << value;
 }
 
-TEST (NumberText, RoundHalfEven)
+TEST (RoundHalfEven, HalvesGoToTheEvenNeighbour)
 {
     const std::pair<double, int> cases[] = {
         { 12.5, 12 }, { 13.5, 14 }, { -0.5, 0 }, { -1.5, -2 }, { -2.5, -2 }, { 0.004, 0 },
