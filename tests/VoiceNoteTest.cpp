@@ -420,6 +420,36 @@ TEST (VoiceNotes, SampleStartRowMovesTheStart)
     }
 }
 
+// "Sample Start" is limited at 0.98 of the play range, placed in double precision.
+TEST (VoiceNotes, SampleStartLimitLandsExactly)
+{
+    struct Case { int start, end; float amount; double offset; };
+
+    for (const auto& c : { Case { 1000, 11000, 1.0f, 0.98 }, Case { 0, 3000000, 0.7f, 0.98 },
+                           Case { 5, 3000005, 0.5f, 0.5 } })
+    {
+        smp::Instrument inst;
+        inst.mods[0] = { smp::modsrc::velocity, smp::moddst::sampleStart, c.amount };
+        inst.mods[1] = { smp::modsrc::macro1, smp::moddst::sampleStart, c.amount };
+        auto z = zoneFor (dcSample (0.1f, c.end + 10));
+        z.start = c.start;
+        z.end = c.end;
+        inst.zones.push_back (z);
+
+        Rig rig;
+        rig.controls.macros[0] = c.offset < 0.9 ? 0.0f : 1.0f;
+        rig.play (inst);
+        rig.render (32, { noteOnAt (0, 60, 127) });
+        const auto* v = rig.voiceWithNote (60);
+        ASSERT_NE (v, nullptr);
+
+        const double range = (double) (c.end - c.start);
+        const double expected = (double) c.start + range * (c.offset < 0.9 ? (double) (c.amount * (127 * 0.0078740157f)) : c.offset);
+        EXPECT_NEAR (v->stretchPos, expected, 1e-9 * range) << c.end;
+        EXPECT_NEAR (v->pos, expected + 32.0, 1e-9 * range) << c.end;
+    }
+}
+
 TEST (VoiceNotes, FreeRunningLfosStartAtScatteredPhases)
 {
     smp::Instrument inst;
