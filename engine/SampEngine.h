@@ -9,7 +9,6 @@
 #include "engine/Controls.h"
 #include "engine/SendFx.h"
 #include "engine/Envelope.h"
-#include "engine/ModMatrix.h"
 #include "engine/PlayRegion.h"
 #include "engine/StretchReader.h"
 #include "model/SampData.h"
@@ -160,19 +159,6 @@ public:
     void clearHeldKeys() noexcept;
 
 private:
-    // The stages of renderVoice.
-    struct VoiceStep;
-    VoiceStep controlStep (Voice& v, const Instrument& inst, const Controls& controls, float dt) noexcept;
-    std::array<float, 2> advanceLfos (Voice& v, const Instrument& inst, const Controls& controls, float dt) noexcept;
-    ModSources voiceSources (const Voice& v, const Controls& controls, const std::array<float, 2>& lfoOut) const noexcept;
-    double playbackStep (const Voice& v, const Instrument& inst, const Controls& controls, float pitchMod) const noexcept;
-    int readVoice (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
-                   float* outL, float* outR, int m) noexcept;
-    void filterChunk (Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
-                      float* left, float* right, int n) const noexcept;
-    std::array<float, 2> panTargets (const Voice& v, const Layer& layer, const Controls& controls,
-                                     const VoiceStep& s) const noexcept;
-
     void handleMidi (const Instrument& inst, const Controls& controls, const juce::uint8* data, int size) noexcept;
     void renderSpan (const Instrument& inst, const Controls& controls, float* const* left, float* const* right,
                      int busCount, int from, int to) noexcept;
