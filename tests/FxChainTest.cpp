@@ -356,7 +356,7 @@ TEST (FxChain, UnpreparedOrOddSlotsAreSafe)
     smp::Instrument inst;
     smp::Controls controls;
     inst.fx[0].type = T::hall;
-    inst.fx[1].type = 22;   // not a type: treated as empty
+    inst.fx[1].type = T::numTypes;   // not a type: treated as empty
     inst.fx[2].type = T::stereoDelay;
     inst.fx[2].p = { 7.0f, 5.0f, -3.0f, std::nanf ("") };   // settings far out of range
     controls.fxAmount = { 1.0f, 1.0f, 1.0f, 1.0f };
