@@ -44,28 +44,30 @@ namespace
         inst.poly = poly;
 
         auto& layer = inst.layers[0];
-        layer.mode = (scenario == stretch60 || scenario == stretch10) ? 1 : 0;
+        const bool stretch = scenario == stretch60 || scenario == stretch10;
+        layer.mode = stretch ? smp::playmode::stretch : smp::playmode::classic;
         layer.grain = scenario == stretch10 ? 10.0f : 60.0f;
         layer.speed = 0.8f;
-        layer.filter = 2;   // Low-Pass 24
+        layer.filter = smp::filtertype::lowPass24;
         layer.cutoff = 3000.0f;
         layer.res = 0.5f;
         layer.fEnv = 0.3f;
         layer.keyTrack = 0.5f;
         layer.ampEnv = { 0.002f, 0.4f, 0.8f, 0.3f };
 
-        inst.lfos[0] = { 0, 3.0f, 0, false };   // sine
-        inst.lfos[1] = { 1, 0.7f, 0, true };    // triangle
-        inst.mods[0] = { 1, 4, 0.3f };          // LFO 1 -> Filter Cutoff
-        inst.mods[1] = { 2, 1, 0.01f };         // LFO 2 -> Pitch
-        inst.mods[2] = { 4, 2, 0.5f };          // Velocity -> Volume
-        inst.mods[3] = { 6, 3, 0.2f };          // Mod Wheel -> Pan
-        inst.mods[4] = { 3, 5, 0.2f };          // Mod Envelope -> Resonance
-        inst.mods[5] = { 9, 7, 0.1f };          // Random -> Stretch Speed
+        using namespace smp;
+        inst.lfos[0] = { lfoshape::sine, 3.0f, 0, false };
+        inst.lfos[1] = { lfoshape::triangle, 0.7f, 0, true };
+        inst.mods[0] = { modsrc::lfo1, moddst::cutoff, 0.3f };
+        inst.mods[1] = { modsrc::lfo2, moddst::pitch, 0.01f };
+        inst.mods[2] = { modsrc::velocity, moddst::volume, 0.5f };
+        inst.mods[3] = { modsrc::modWheel, moddst::pan, 0.2f };
+        inst.mods[4] = { modsrc::modEnv, moddst::resonance, 0.2f };
+        inst.mods[5] = { modsrc::random, moddst::stretchSpeed, 0.1f };
 
         smp::Zone z;
         z.sample = toneSample();
-        z.loop = 1;
+        z.loop = smp::loopmode::loop;
         z.ls = 20000;
         z.le = z.sample->frames() - 1000;
         z.xfade = 2000;

@@ -52,54 +52,55 @@ namespace
     }
 }
 
-int readClassic (Engine::Voice& v, double step, float* outL, float* outR, int m) noexcept
+int readClassic (const PlayRegion& region, bool loopActive, double& pos, double step, float* outL, float* outR,
+                 int m) noexcept
 {
-    const bool loopActive = v.loopMode == 1 || (v.loopMode == 2 && ! v.released);
-    const double limit = loopActive ? (double) v.loopEnd : (double) v.end;
-    const double loopLength = (double) (v.loopEnd - v.loopStart);
+    const double limit = loopActive ? (double) region.loopEnd : (double) region.end;
+    const double loopLength = (double) (region.loopEnd - region.loopStart);
     const double fadeLength = 48.0 * step;
-    const bool stereo = v.right != nullptr;
+    const bool stereo = region.right != nullptr;
 
-    Reader rd { v.left, v.right, v.frames, v.reverse ? (double) v.start + (double) v.end - 1.0 : 0.0,
-                v.reverse ? -1.0 : 1.0 };
+    const bool reverse = region.reverse;
+    Reader rd { region.left, region.right, region.frames,
+                reverse ? (double) region.start + (double) region.end - 1.0 : 0.0, reverse ? -1.0 : 1.0 };
 
     // Most chunks meet no wrap, crossfade or end fade: those take the plain loop. The margin
     // of one frame covers the rounding of repeated additions.
-    const double plainBelow = loopActive ? (v.xfade > 0 ? (double) (v.loopEnd - v.xfade) : limit)
+    const double plainBelow = loopActive ? (region.xfade > 0 ? (double) (region.loopEnd - region.xfade) : limit)
                                          : limit - fadeLength;
 
-    if (v.pos + step * (double) m + 1.0 < plainBelow)
+    if (pos + step * (double) m + 1.0 < plainBelow)
     {
-        readPlain (rd, v.pos, step, outL, outR, m);
+        readPlain (rd, pos, step, outL, outR, m);
         return m;
     }
 
     for (int i = 0; i < m; ++i)
     {
-        if (v.pos >= limit)
+        if (pos >= limit)
         {
             if (! loopActive)
                 return i;
 
-            v.pos = wrapIntoLoop (v.pos, limit, loopLength);
+            pos = wrapIntoLoop (pos, limit, loopLength);
         }
 
         float l, r;
-        rd.read (v.pos, l, r);
+        rd.read (pos, l, r);
 
-        if (loopActive && v.xfade > 0 && v.pos > (double) (v.loopEnd - v.xfade))
+        if (loopActive && region.xfade > 0 && pos > (double) (region.loopEnd - region.xfade))
         {
             // The last xfade frames before the loop end blend into those before the loop start.
-            const float w = (float) ((v.pos - (double) (v.loopEnd - v.xfade)) / (double) v.xfade);
+            const float w = (float) ((pos - (double) (region.loopEnd - region.xfade)) / (double) region.xfade);
             float ol, orr;
-            rd.readForward (v.pos - loopLength, ol, orr);
+            rd.readForward (pos - loopLength, ol, orr);
             l += (ol - l) * w;
             r += (orr - r) * w;
         }
 
-        if (! loopActive && fadeLength > limit - v.pos)
+        if (! loopActive && fadeLength > limit - pos)
         {
-            const float g = (float) ((limit - v.pos) / fadeLength);
+            const float g = (float) ((limit - pos) / fadeLength);
             l *= g;
             r *= g;
         }
@@ -109,7 +110,7 @@ int readClassic (Engine::Voice& v, double step, float* outL, float* outR, int m)
         if (stereo)
             outR[i] = r;
 
-        v.pos += step;
+        pos += step;
     }
 
     return m;

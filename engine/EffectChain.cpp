@@ -1,5 +1,7 @@
 #include "engine/SampEngine.h"
 
+#include "model/Choices.h"
+
 #include <algorithm>
 
 namespace smp
@@ -8,14 +10,77 @@ namespace smp
 namespace
 {
 
-constexpr int firstFxDest = 10;   // "FX 1 Amount" .. "FX 4 Amount" are 10..13
 constexpr float offLevel = 0.0005f;
+
+// A source's value for the whole block. Only the mod wheel, the pressure and slide of
+// channel 1 and the macros have one; the LFOs, envelope, velocity, key and random exist
+// per voice and count as 0 here.
+float blockWideValue (const Engine& engine, const Controls& controls, int src) noexcept
+{
+    switch (src)
+    {
+        case modsrc::modWheel: return engine.modWheel;
+        case modsrc::pressure: return engine.pressure[1];
+        case modsrc::slide:    return engine.slide[1];
+        default:               break;
+    }
+
+    if (src >= modsrc::macro1 && src <= modsrc::macro8)
+        return controls.macros[(size_t) (src - modsrc::macro1)];
+
+    return 0.0f;
+}
+
+// The "FX 1 Amount" .. "FX 4 Amount" rows, summed per slot.
+std::array<float, Instrument::numFx> slotModulation (const Engine& engine, const Instrument& inst,
+                                                     const Controls& controls) noexcept
+{
+    std::array<float, Instrument::numFx> sums {};
+
+    for (const auto& m : inst.mods)
+    {
+        const int slot = m.dst - moddst::fx1Amount;
+
+        if (slot < 0 || slot >= Instrument::numFx || m.amt == 0.0f)
+            continue;
+
+        sums[(size_t) slot] += blockWideValue (engine, controls, m.src) * m.amt;
+    }
+
+    return sums;
+}
+
+// A send type adds its wet signal, an insert type cross-fades the bus towards it. The level
+// ramps from `from` and reaches `to` on the block's last sample.
+void mixSlot (bool insert, const float* wetL, const float* wetR, float* left, float* right, int n,
+              float from, float to) noexcept
+{
+    const float step = (to - from) / (float) n;
+
+    if (! insert)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float level = from + (float) (i + 1) * step;
+            left[i] += wetL[i] * level;
+            right[i] += wetR[i] * level;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float level = from + (float) (i + 1) * step;
+            left[i] += (wetL[i] - left[i]) * level;
+            right[i] += (wetR[i] - right[i]) * level;
+        }
+    }
+}
 
 } // namespace
 
 // The four slots run in series on the main bus, each reading what the ones
-// before it left. Send types add their wet signal; insert types cross-fade
-// the bus towards theirs. Extra output buses never come here.
+// before it left. Extra output buses never come here.
 void Engine::runEffects (const Instrument& inst, const Controls& controls, float* left, float* right,
                          int n) noexcept
 {
@@ -24,35 +89,11 @@ void Engine::runEffects (const Instrument& inst, const Controls& controls, float
 
     n = std::min (n, maxBlock);
 
-    // Slot-level modulation. Only block-wide sources have a value here; the
-    // LFOs, envelope, velocity, key and random exist per voice and count as 0.
-    std::array<float, 4> fxMod {};
-
-    for (const auto& m : inst.mods)
-    {
-        const int slot = m.dst - firstFxDest;
-
-        if (slot < 0 || slot >= 4 || m.amt == 0.0f)
-            continue;
-
-        float value = 0.0f;
-
-        if (m.src == 6)
-            value = modWheel;
-        else if (m.src == 7)
-            value = pressure[1];
-        else if (m.src == 8)
-            value = slide[1];
-        else if (m.src >= 10 && m.src <= 17)
-            value = controls.macros[(size_t) (m.src - 10)];
-
-        fxMod[(size_t) slot] += value * m.amt;
-    }
-
+    const auto fxMod = slotModulation (*this, inst, controls);
     float* wetL = scratch.data();
     float* wetR = scratch.data() + maxBlock;
 
-    for (size_t s = 0; s < 4; ++s)
+    for (size_t s = 0; s < fx.size(); ++s)
     {
         const auto& slot = inst.fx[s];
         auto& unit = fx[s];
@@ -81,29 +122,7 @@ void Engine::runEffects (const Instrument& inst, const Controls& controls, float
         }
 
         unit.process (left, right, wetL, wetR, n, slot.type, slot.p.data(), controls.bpm);
-
-        const float from = fxLevel[s];
-        const float step = (target - from) / (float) n;
-
-        if (slot.type < qd::SendFx::firstInsertType)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float level = from + (float) (i + 1) * step;
-                left[i] += wetL[i] * level;
-                right[i] += wetR[i] * level;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float level = from + (float) (i + 1) * step;
-                left[i] += (wetL[i] - left[i]) * level;
-                right[i] += (wetR[i] - right[i]) * level;
-            }
-        }
-
+        mixSlot (slot.type >= qd::SendFx::firstInsertType, wetL, wetR, left, right, n, fxLevel[s], target);
         fxLevel[s] = target;
     }
 }

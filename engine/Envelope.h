@@ -1,12 +1,24 @@
 #pragma once
 
-#include "engine/SampEngine.h"
+#include "model/SampData.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace smp
 {
+
+// Envelope stages; an envelope that is off holds 0 (and an amplitude envelope off ends its voice).
+namespace envstage
+{
+    enum : int { off = 0, attack, decay, sustain, release };
+}
+
+struct EnvState
+{
+    int stage = envstage::off;
+    float level = 0.0f;
+};
 
 // Times in seconds and the sustain level of one envelope, as a control step uses them.
 struct EnvelopeTimes
@@ -21,41 +33,41 @@ struct EnvelopeTimes
 // release are exponential. With endsWhenSilent (the amplitude envelope) a decay that settles
 // on a silent sustain level ends the envelope, which ends the voice. The floors come first in
 // std::max so that a time that is not a number takes the floor.
-inline void advanceEnvelope (Engine::EnvState& env, const EnvelopeTimes& t, float dt, bool endsWhenSilent) noexcept
+inline void advanceEnvelope (EnvState& env, const EnvelopeTimes& t, float dt, bool endsWhenSilent) noexcept
 {
     switch (env.stage)
     {
-        case 1:
+        case envstage::attack:
             env.level += dt / std::max (0.0004f, t.attack);
 
             if (env.level >= 1.0f)
             {
                 env.level = 1.0f;
-                env.stage = 2;
+                env.stage = envstage::decay;
             }
             break;
 
-        case 2:
+        case envstage::decay:
             env.level = t.sustain + (env.level - t.sustain) * std::exp (-5.0f * dt / std::max (0.003f, t.decay));
 
             if (std::abs (env.level - t.sustain) < 0.0006f)
             {
                 env.level = t.sustain;
-                env.stage = (! endsWhenSilent || t.sustain > 0.0006f) ? 3 : 0;
+                env.stage = (! endsWhenSilent || t.sustain > 0.0006f) ? envstage::sustain : envstage::off;
             }
             break;
 
-        case 3:
+        case envstage::sustain:
             env.level = t.sustain;
             break;
 
-        case 4:
+        case envstage::release:
             env.level *= std::exp (-6.9f * dt / std::max (0.003f, t.release));
 
             if (env.level < 0.0004f)
             {
                 env.level = 0.0f;
-                env.stage = 0;
+                env.stage = envstage::off;
             }
             break;
 

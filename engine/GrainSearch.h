@@ -11,7 +11,4 @@ namespace smp
 // to the play range's edges, or the grains already together) it is the play position itself.
 double alignGrain (const float* left, int start, int end, double playPos, double newestGrainPos) noexcept;
 
-// The same search written as plainly as possible; the tests hold alignGrain against it.
-double alignGrainReference (const float* left, int start, int end, double playPos, double newestGrainPos) noexcept;
-
 } // namespace smp

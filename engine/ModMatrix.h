@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Choices.h"
 #include "model/SampData.h"
 
 #include <algorithm>
@@ -8,19 +9,6 @@
 
 namespace smp
 {
-
-// Source and destination numbers of Names::sources and Names::dests that the engine treats specially.
-namespace modsrc
-{
-    enum { none = 0, lfo1 = 1, lfo2 = 2, modEnv = 3, velocity = 4, key = 5, modWheel = 6, pressure = 7,
-           slide = 8, random = 9, macro1 = 10, count = 18 };
-}
-
-namespace moddst
-{
-    enum { none = 0, pitch = 1, volume = 2, pan = 3, cutoff = 4, resonance = 5, sampleStart = 6,
-           stretchSpeed = 7, lfo1Rate = 8, lfo2Rate = 9, layerVolumeA = 14, count = 22 };
-}
 
 using ModSources = std::array<float, modsrc::count>;
 
@@ -49,7 +37,8 @@ inline ModSums sumModRows (const std::array<Mod, Instrument::numMods>& rows, con
         const int src = row.src, dst = row.dst;
         const float a = row.amt;
 
-        if (src <= 0 || src >= modsrc::count || dst <= 0 || dst >= moddst::count || a == 0.0f || ! std::isfinite (a))
+        if (src <= modsrc::none || src >= modsrc::count || dst <= moddst::none || dst >= moddst::count || a == 0.0f
+            || ! std::isfinite (a))
             continue;
 
         float x = sources[(size_t) src];
@@ -82,7 +71,7 @@ inline double startOffset (const std::array<Mod, Instrument::numMods>& rows, con
 
     for (const auto& row : rows)
         if (row.dst == moddst::sampleStart && row.amt != 0.0f && std::isfinite (row.amt)
-            && row.src > 0 && row.src < modsrc::count)
+            && row.src > modsrc::none && row.src < modsrc::count)
             sum += noteOnSources[(size_t) row.src] * row.amt;
 
     return sum > 0.0f ? std::min ((double) sum, 0.98) : 0.0;

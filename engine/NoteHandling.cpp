@@ -70,7 +70,7 @@ void Engine::noteOn (const Instrument& inst, const Controls& controls, int chann
         if (count[L] <= 0)
             continue;
 
-        if (inst.layers[L].rrMode == 1)
+        if (inst.layers[L].rrMode == rrmode::random)
         {
             const float r = nextRandom();
             take[L] = (int) ((float) count[L] * r) % count[L] + 1;

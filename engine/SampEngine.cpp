@@ -113,14 +113,14 @@ void Engine::releaseVoice (Voice& v) noexcept
     v.released = true;
 
     for (auto* env : { &v.ampEnv, &v.filterEnv, &v.modEnv })
-        if (env->stage != 0)
-            env->stage = 4;
+        if (env->stage != envstage::off)
+            env->stage = envstage::release;
 }
 
 bool Engine::ignoresNoteOff (const Voice& v, const Instrument& inst) noexcept
 {
     const auto& layer = inst.layers[(size_t) juce::jlimit (0, Instrument::numLayers - 1, v.layer)];
-    return v.oneShot && ! (v.mode == 1 && ! (layer.speed > 0.0f));
+    return v.oneShot && ! (v.mode == playmode::stretch && ! (layer.speed > 0.0f));
 }
 
 void Engine::releaseSustained (const Instrument& inst) noexcept
@@ -144,7 +144,8 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
     n = std::min (n, maxBlock);
     busCount = std::clamp (busCount, 0, maxBuses);
 
-    // 1. Hand-off: never wait for the lock; a busy lock postpones the swap.
+    // Take what the message thread handed over. Never wait for the lock: a busy
+    // lock postpones the swap to a later block.
     {
         const juce::SpinLock::ScopedTryLockType tl (swapLock);
 
@@ -168,7 +169,7 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
     if (n <= 0)
         return;
 
-    // 2. Clear every bus that gives audio.
+    // Every bus that gives audio starts silent.
     for (int b = 0; b < busCount; ++b)
     {
         if (left[b] != nullptr)
@@ -180,13 +181,13 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
         }
     }
 
-    // 3. No instrument or no main bus: silence; panic and keys wait for later.
+    // No instrument or no main bus: silence; panic and keys wait for later.
     if (instrument == nullptr || busCount < 1 || left[0] == nullptr || right[0] == nullptr)
         return;
 
     const Instrument& inst = *instrument;
 
-    // 4. Panic.
+    // Panic fades every voice and forgets held notes and the pedal.
     if (panic.exchange (false))
     {
         fadeAllVoices();
@@ -195,10 +196,10 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
         clearHeldKeys();
     }
 
-    // 5. On-screen keyboard, all at the block's start on channel 1.
+    // On-screen keyboard events, all at the block's start on channel 1.
     drainKeyQueue (inst, controls);
 
-    // 6. MIDI at each event's sample position; 7. the rest of the block.
+    // MIDI acts at each event's sample position, the voices rendering up to it; then the rest of the block.
     int p = 0;
 
     for (const auto meta : midi)
@@ -217,17 +218,17 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
     if (p < n)
         renderSpan (inst, controls, left, right, busCount, p, n);
 
-    // 8. Effect slots on the main bus.
+    // Effect slots, on the main bus only.
     runEffects (inst, controls, left[0], right[0], n);
 
-    // 9. Master volume, ramped across the block.
+    // Master volume, ramped across the block.
     applyGainRamp (left[0], right[0], n, masterLevel, controls.masterGain);
     masterLevel = controls.masterGain;
 
-    // 10. Browser preview, after the master volume.
+    // The browser's preview comes after the master volume.
     renderPreview (left[0], right[0], n);
 
-    // 11. Peak.
+    // The peak the editor's meter shows; it only rises until the editor takes it.
     const auto rangeL = juce::FloatVectorOperations::findMinAndMax (left[0], n);
     const auto rangeR = juce::FloatVectorOperations::findMinAndMax (right[0], n);
     const float blockPeak = std::max ({ std::abs (rangeL.getStart()), std::abs (rangeL.getEnd()),
@@ -236,7 +237,7 @@ void Engine::process (float* const* left, float* const* right, int busCount, int
     if (blockPeak > peak.load())
         peak.store (blockPeak);
 
-    // 12. Voice state.
+    // Voice count and the newest voice's play position, for the editor.
     publishVoiceState();
 }
 
@@ -429,7 +430,7 @@ void Engine::publishVoiceState() noexcept
     if (newest != nullptr)
     {
         playSample.store (newest->sample.get());
-        playPos.store ((int) (newest->mode == 1 ? newest->stretchPos : newest->pos));
+        playPos.store ((int) (newest->mode == playmode::stretch ? newest->stretchPos : newest->pos));
     }
     else
     {

@@ -7,7 +7,10 @@
 // published atomics.
 
 #include "engine/Controls.h"
-#include "engine/DrumFx.h"
+#include "engine/SendFx.h"
+#include "engine/Envelope.h"
+#include "engine/PlayRegion.h"
+#include "engine/StretchReader.h"
 #include "model/SampData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,24 +38,19 @@ public:
         float velocity = 0.0f;   // above 0 a note-on, otherwise a note-off
     };
 
-    struct EnvState
-    {
-        int stage = 0;           // 0 off, 1 attack, 2 decay, 3 sustain, 4 release
-        float level = 0.0f;
-    };
-
-    struct Voice
+    // One voice. The parts that a playback unit reads or writes are its bases, so a reader
+    // takes only its part while the record stays flat.
+    struct Voice : PlayRegion, StretchState
     {
         bool active = false;
         bool released = false;
         bool sustained = false;
         bool fastFade = false;
         bool oneShot = false;
-        bool reverse = false;
         int note = 0;
         int channel = 1;
         int layer = 0;
-        int mode = 0;
+        int mode = playmode::classic;
         int root = 60;
         float velocity = 1.0f;
         float velGain = 1.0f;
@@ -65,21 +63,7 @@ public:
         float fade = 1.0f;
         uint64_t stamp = 0;
         SamplePtr sample;
-        const float* left = nullptr;
-        const float* right = nullptr;
-        int frames = 0;
-        int start = 0;
-        int end = 0;
-        int loopStart = 0;
-        int loopEnd = 0;
-        int xfade = 0;
-        int loopMode = 0;
-        double pos = 0.0;
-        double stretchPos = 0.0;
-        std::array<double, 2> grainPos {};
-        std::array<float, 2> grainPhase { 1.0f, 1.0f };
-        int grainCountdown = 0;
-        int grainIndex = 0;
+        double pos = 0.0;        // Classic play position
         EnvState ampEnv, filterEnv, modEnv;
         float svf[2][2][2] {};   // stage, channel, state
         std::array<float, 2> lfoPhase {};

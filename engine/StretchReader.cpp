@@ -40,16 +40,16 @@ namespace
     // One grain over a run of output samples: its window and read positions first (with the
     // grain's own phase and position advancing per sample), then the weighted reads. A grain
     // that reaches phase 1 falls silent there and stays.
-    void addGrain (Engine::Voice& v, int g, const StretchMotion& mo, double mirror, double sign,
-                   float* outL, float* outR, int n) noexcept
+    void addGrain (const PlayRegion& region, StretchState& st, int g, const StretchMotion& mo, double mirror,
+                   double sign, float* outL, float* outR, int n) noexcept
     {
-        float phase = v.grainPhase[(size_t) g];
+        float phase = st.grainPhase[(size_t) g];
 
         if (phase >= 1.0f)
             return;
 
         const float phaseStep = 0.5f / (float) mo.hop;
-        double gp = v.grainPos[(size_t) g];
+        double gp = st.grainPos[(size_t) g];
         TapRun run;
         float w[TapRun::capacity];
         int count = 0;
@@ -63,19 +63,21 @@ namespace
             ++count;
         }
 
-        v.grainPhase[(size_t) g] = phase;
-        v.grainPos[(size_t) g] = gp;
+        st.grainPhase[(size_t) g] = phase;
+        st.grainPos[(size_t) g] = gp;
 
-        hermiteRunChecked (v.left, v.frames, run, count, outL, w);
+        hermiteRunChecked (region.left, region.frames, run, count, outL, w);
 
-        if (v.right != nullptr)
-            hermiteRunChecked (v.right, v.frames, run, count, outR, w);
+        if (region.right != nullptr)
+            hermiteRunChecked (region.right, region.frames, run, count, outR, w);
     }
 
-    void advancePlayPosition (Engine::Voice& v, double advance, int n, double limit, double loopLength,
+    // Moves the play position on by n output samples; returns true when it met the end.
+    bool advancePlayPosition (double& stretchPos, double advance, int n, double limit, double loopLength,
                               bool loopActive) noexcept
     {
-        double pos = v.stretchPos;
+        double pos = stretchPos;
+        bool ended = false;
 
         for (int i = 0; i < n; ++i)
         {
@@ -90,59 +92,65 @@ namespace
                 else
                 {
                     pos = limit;
-                    v.fastFade = true;
+                    ended = true;
                 }
             }
         }
 
-        v.stretchPos = pos;
+        stretchPos = pos;
+        return ended;
     }
 }
 
-void readStretch (Engine::Voice& v, const StretchMotion& mo, float* outL, float* outR, int m) noexcept
+bool readStretch (const PlayRegion& region, bool loopActive, StretchState& st, const StretchMotion& mo,
+                  float* outL, float* outR, int m) noexcept
 {
-    const bool loopActive = v.loopMode == 1 || (v.loopMode == 2 && ! v.released);
-    const double limit = loopActive ? (double) v.loopEnd : (double) v.end;
-    const double loopLength = (double) (v.loopEnd - v.loopStart);
-    const double mirror = v.reverse ? (double) v.start + (double) v.end - 1.0 : 0.0;
-    const double sign = v.reverse ? -1.0 : 1.0;
-    const bool stereo = v.right != nullptr;
+    const double limit = loopActive ? (double) region.loopEnd : (double) region.end;
+    const double loopLength = (double) (region.loopEnd - region.loopStart);
+    const double mirror = region.reverse ? (double) region.start + (double) region.end - 1.0 : 0.0;
+    const double sign = region.reverse ? -1.0 : 1.0;
+    const bool stereo = region.right != nullptr;
+    bool ended = false;
 
     int i = 0;
 
     while (i < m)
     {
-        if (v.grainCountdown <= 0)
+        if (st.grainCountdown <= 0)
         {
             // The older grain becomes the newest, placed where it continues the one before.
-            const int k = v.grainIndex ^ 1;
+            const int k = st.grainIndex ^ 1;
             const int previous = k ^ 1;
-            v.grainIndex = k;
+            st.grainIndex = k;
 
-            double p = v.stretchPos;
+            double p = st.stretchPos;
 
-            if (! v.reverse && v.grainPhase[(size_t) previous] < 1.0f)
-                p = alignGrain (v.left, v.start, v.end, v.stretchPos, v.grainPos[(size_t) previous]);
+            if (! region.reverse && st.grainPhase[(size_t) previous] < 1.0f)
+                p = alignGrain (region.left, region.start, region.end, st.stretchPos, st.grainPos[(size_t) previous]);
 
-            v.grainPos[(size_t) k] = p;
-            v.grainPhase[(size_t) k] = 0.0f;
-            v.grainCountdown = mo.hop;
+            st.grainPos[(size_t) k] = p;
+            st.grainPhase[(size_t) k] = 0.0f;
+            st.grainCountdown = mo.hop;
         }
 
-        const int run = std::min (m - i, v.grainCountdown);
+        const int run = std::min (m - i, st.grainCountdown);
 
         std::fill (outL + i, outL + i + run, 0.0f);
 
         if (stereo)
             std::fill (outR + i, outR + i + run, 0.0f);
 
-        addGrain (v, 0, mo, mirror, sign, outL + i, outR + i, run);
-        addGrain (v, 1, mo, mirror, sign, outL + i, outR + i, run);
-        advancePlayPosition (v, mo.advance, run, limit, loopLength, loopActive);
+        addGrain (region, st, 0, mo, mirror, sign, outL + i, outR + i, run);
+        addGrain (region, st, 1, mo, mirror, sign, outL + i, outR + i, run);
 
-        v.grainCountdown -= run;
+        if (advancePlayPosition (st.stretchPos, mo.advance, run, limit, loopLength, loopActive))
+            ended = true;
+
+        st.grainCountdown -= run;
         i += run;
     }
+
+    return ended;
 }
 
 } // namespace smp

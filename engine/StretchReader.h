@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/SampEngine.h"
+#include "engine/PlayRegion.h"
+
+#include <array>
 
 namespace smp
 {
@@ -15,6 +17,16 @@ struct StretchMotion
     double advance = 1.0;  // frames per output sample of the play position
 };
 
+// The play position and the two grains, carried from chunk to chunk.
+struct StretchState
+{
+    double stretchPos = 0.0;                    // play position, frames
+    std::array<double, 2> grainPos {};          // read position of each grain
+    std::array<float, 2> grainPhase { 1.0f, 1.0f };   // 0..1 through its window, 1 silent
+    int grainCountdown = 0;                     // output samples until the next grain starts
+    int grainIndex = 0;                         // the newest grain
+};
+
 // Half a grain in output samples for a grain length in milliseconds: at least 32.
 int stretchHop (float grainMs, double sampleRate) noexcept;
 
@@ -23,8 +35,10 @@ int stretchHop (float grainMs, double sampleRate) noexcept;
 // is not a number plays as recorded.
 double stretchSpeed (float layerSpeed, float speedMod, bool followTempo, double hostBpm, float sampleBpm) noexcept;
 
-// Renders m output samples into outL (and outR for a two-channel sample). A voice without an
-// active loop that reaches its end gets its fast fade and holds its play position there.
-void readStretch (Engine::Voice& voice, const StretchMotion& motion, float* outL, float* outR, int m) noexcept;
+// Renders m output samples of the region into outL (and outR for a two-channel sample). Without
+// `looping` the play position stops at the region's end; the result is then true, and the voice
+// should fade out fast.
+bool readStretch (const PlayRegion& region, bool looping, StretchState& state, const StretchMotion& motion,
+                  float* outL, float* outR, int m) noexcept;
 
 } // namespace smp

@@ -2,6 +2,7 @@
 
 #include "engine/Controls.h"
 #include "engine/Svf.h"
+#include "model/Choices.h"
 #include "model/SampData.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ inline SvfCoefs voiceFilter (const Layer& layer, const Controls& controls, const
     int type = layer.filter;
     float octaves, base;
 
-    if (type >= 1 && type <= 6)
+    if (type >= filtertype::lowPass12 && type <= filtertype::notch)
     {
         octaves = 5.0f * tone + cm + 8.0f * in.envLevel * layer.fEnv + (in.pitchNote - 60.0f) * layer.keyTrack / 12.0f
                   - 4.0f * (1.0f - in.velocity) * layer.velCut;
@@ -42,7 +43,7 @@ inline SvfCoefs voiceFilter (const Layer& layer, const Controls& controls, const
         if (! (octaves < -0.01f))
             return {};
 
-        type = 1;
+        type = filtertype::lowPass12;
         base = 20000.0f;
     }
 
@@ -51,15 +52,15 @@ inline SvfCoefs voiceFilter (const Layer& layer, const Controls& controls, const
     float res = layer.res + in.resonanceMod + 0.6f * controls.reso;
     res = res > 0.0f ? std::min (res, 0.98f) : 0.0f;
 
-    const bool fourPole = type == 2 || type == 4;
+    const bool fourPole = type == filtertype::lowPass24 || type == filtertype::highPass24;
 
     if (fourPole)
         res *= 0.8f;
 
-    const SvfResponse response = type <= 2 ? SvfResponse::lowPass
-                               : type <= 4 ? SvfResponse::highPass
-                               : type == 5 ? SvfResponse::bandPass
-                                           : SvfResponse::notch;
+    const SvfResponse response = type <= filtertype::lowPass24    ? SvfResponse::lowPass
+                               : type <= filtertype::highPass24   ? SvfResponse::highPass
+                               : type == filtertype::bandPass     ? SvfResponse::bandPass
+                                                                  : SvfResponse::notch;
 
     return svfCoefs (response, fourPole ? 2 : 1, corner, res, sampleRate);
 }

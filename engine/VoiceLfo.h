@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Choices.h"
 #include "model/Names.h"
 #include "model/SampData.h"
 
@@ -43,18 +44,18 @@ inline void advanceLfoPhase (float& phase, float& value, float& prev, float rate
     }
 }
 
-// The LFO's output at phase p for each shape of Names::lfoShapes.
+// The LFO's output at phase p for each shape of Names::lfoShapes; any other number is smooth random.
 inline float lfoShapeValue (int shape, float p, float value, float prev) noexcept
 {
     switch (shape)
     {
-        case 0:  return std::sin (6.283185307179586f * p);
-        case 1:  return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
-        case 2:  return 2.0f * p - 1.0f;
-        case 3:  return 1.0f - 2.0f * p;
-        case 4:  return p < 0.5f ? 1.0f : -1.0f;
-        case 5:  return value;
-        default: return prev + (value - prev) * p * p * (3.0f - 2.0f * p);
+        case lfoshape::sine:        return std::sin (6.283185307179586f * p);
+        case lfoshape::triangle:    return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
+        case lfoshape::sawUp:       return 2.0f * p - 1.0f;
+        case lfoshape::sawDown:     return 1.0f - 2.0f * p;
+        case lfoshape::square:      return p < 0.5f ? 1.0f : -1.0f;
+        case lfoshape::randomSteps: return value;
+        default:                    return prev + (value - prev) * p * p * (3.0f - 2.0f * p);   // Random Smooth
     }
 }
 

@@ -13,11 +13,171 @@
 #include <algorithm>
 #include <cmath>
 
+// A voice renders a chunk in stages: the control step settles what the chunk does, then the
+// sample is read, filtered and added to the bus with its gain and pan. The stages are local to
+// this file, so the compiler can fold them back into one body.
+
 namespace smp
 {
 
 namespace
 {
+    using Voice = Engine::Voice;
+
+    // What one control step settles for the chunk that follows it.
+    struct VoiceStep
+    {
+        ModSums mods;          // sums of the modulation rows
+        double step = 1.0;     // frames of the sample per output sample
+        bool ended = false;    // the chunk ramps to silence and the voice stops after it
+    };
+
+    int layerOf (const Voice& v) noexcept
+    {
+        return std::clamp (v.layer, 0, Instrument::numLayers - 1);
+    }
+
+    int channelOf (const Voice& v) noexcept
+    {
+        return std::clamp (v.channel, 1, 16);
+    }
+
+    // A wrap draws from the engine's generator, so the LFOs step in voice and LFO order.
+    std::array<float, 2> advanceLfos (Engine& engine, Voice& v, const Instrument& inst, const Controls& controls,
+                                      float dt) noexcept
+    {
+        std::array<float, 2> out {};
+
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const Lfo& lfo = inst.lfos[i];
+            advanceLfoPhase (v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i], lfoRate (lfo, controls.bpm), v.lfoRateMod[i],
+                             dt, [&engine] { return engine.nextBipolar(); });
+            out[i] = lfoShapeValue (lfo.shape, v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i]);
+        }
+
+        return out;
+    }
+
+    // "Key" follows the pitch before this step's glide.
+    ModSources voiceSources (const Engine& engine, const Voice& v, const Controls& controls,
+                             const std::array<float, 2>& lfoOut) noexcept
+    {
+        const auto channel = (size_t) channelOf (v);
+        ModSources src;
+        src[modsrc::none] = 0.0f;
+        src[modsrc::lfo1] = lfoOut[0];
+        src[modsrc::lfo2] = lfoOut[1];
+        src[modsrc::modEnv] = v.modEnv.level;
+        src[modsrc::velocity] = v.velocity;
+        src[modsrc::key] = (v.pitchNote - 60.0f) / 60.0f;
+        src[modsrc::modWheel] = engine.modWheel;
+        src[modsrc::pressure] = std::max (engine.polyPressure[(size_t) (v.note & 127)], engine.pressure[channel]);
+        src[modsrc::slide] = engine.slide[channel];
+        src[modsrc::random] = v.random;
+
+        for (int i = 0; i < Instrument::numMacros; ++i)
+            src[(size_t) (modsrc::macro1 + i)] = controls.macros[(size_t) i];
+
+        return src;
+    }
+
+    // Frames of the sample per output sample: the pitch in semitones from the note, zone, layer,
+    // global tune, bend and "Pitch" rows, times the sample's rate over the output rate.
+    double playbackStep (const Engine& engine, const Voice& v, const Instrument& inst, const Layer& layer,
+                         const Controls& controls, float pitchMod) noexcept
+    {
+        const int channel = channelOf (v);
+        float semitones = (v.pitchNote - (float) v.root + v.tune) + (float) layer.semi + layer.fine * 0.01f
+                          + controls.tune + engine.bend[(size_t) channel] + 24.0f * pitchMod;
+
+        // MPE: a member channel's own bend adds to the master channel's.
+        if (inst.mpe && channel != 1)
+            semitones += engine.bend[1];
+
+        const double step = (double) pitchRatio (semitones) * (double) v.rateRatio;
+        return std::isfinite (step) ? step : 1.0;
+    }
+
+    // The LFOs, the envelopes and the rows for the chunk ahead, the fast fade and the pitch.
+    VoiceStep controlStep (Engine& engine, Voice& v, const Instrument& inst, const Layer& layer,
+                           const Controls& controls, float dt) noexcept
+    {
+        const auto lfoOut = advanceLfos (engine, v, inst, controls, dt);
+        advanceEnvelope (v.modEnv, envelopeTimes (inst.modEnv), dt, false);
+        VoiceStep s { sumModRows (inst.mods, voiceSources (engine, v, controls, lfoOut), layerOf (v)) };
+
+        // The LFO rate rows act from the next chunk on.
+        v.lfoRateMod = { s.mods.add[moddst::lfo1Rate], s.mods.add[moddst::lfo2Rate] };
+
+        advanceEnvelope (v.ampEnv, amplitudeTimes (layer.ampEnv, controls.attack, controls.release, v.oneShot), dt,
+                         true);
+        advanceEnvelope (v.filterEnv, envelopeTimes (layer.filterEnv), dt, false);
+
+        if (v.fastFade)
+            v.fade -= dt / 0.006f;
+
+        s.ended = v.ampEnv.stage == envstage::off || v.fade <= 0.0f;
+
+        v.pitchNote = glideStep (v.pitchNote, v.note, inst.glide, dt);
+        s.step = playbackStep (engine, v, inst, layer, controls, s.mods.add[moddst::pitch]);
+        return s;
+    }
+
+    // Reads the chunk in the voice's playback mode; returns how many samples it gave.
+    int readVoice (double sampleRate, Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
+                   float* outL, float* outR, int m) noexcept
+    {
+        const bool looping = loopPlays (v, v.released);
+
+        if (v.mode != playmode::stretch)
+            return readClassic (v, looping, v.pos, s.step, outL, outR, m);
+
+        StretchMotion motion;
+        motion.hop = stretchHop (layer.grain, sampleRate);
+        motion.step = s.step;
+        motion.advance = (double) v.rateRatio
+                         * stretchSpeed (layer.speed, s.mods.add[moddst::stretchSpeed], layer.sync, controls.bpm,
+                                         v.sample->bpm);
+
+        // The voice is its own play region and grain state.
+        if (readStretch (v, looping, v, motion, outL, outR, m))
+            v.fastFade = true;
+
+        return m;
+    }
+
+    // The voice's filter for this step, from the layer, the global tone and resonance, the
+    // filter envelope and the rows.
+    SvfCoefs filterFor (double sampleRate, const Voice& v, const Layer& layer, const Controls& controls,
+                        const VoiceStep& s) noexcept
+    {
+        const VoiceFilterInput in { v.filterEnv.level, v.pitchNote, v.velocity, s.mods.add[moddst::cutoff],
+                                    s.mods.add[moddst::resonance] };
+        return voiceFilter (layer, controls, in, sampleRate);
+    }
+
+    // The gains the chunk ramps to: level, layer gain, mute and solo, volume rows and fade,
+    // placed by constant-power pan. An ending voice ramps to silence.
+    void panTargets (const Voice& v, const Layer& layer, const Controls& controls, const VoiceStep& s,
+                     float& left, float& right) noexcept
+    {
+        left = right = 0.0f;
+
+        if (s.ended)
+            return;
+
+        const auto layerIndex = (unsigned) layerOf (v);
+        const bool soloedOut = controls.soloMask != 0 && (controls.soloMask & (1u << layerIndex)) == 0;
+        float gain = 0.0f;
+
+        if (! controls.layerMute[layerIndex] && ! soloedOut)
+            gain = v.ampEnv.level * v.velGain * v.zoneGain * controls.layerGain[layerIndex]
+                   * std::max (s.mods.volume, 0.0f) * std::max (v.fade, 0.0f);
+
+        panGains (v.pan + layer.pan + s.mods.add[moddst::pan], gain, left, right);
+    }
+
     // Adds a chunk to the bus with the gains ramping from their last values to the targets,
     // reached on the chunk's last sample (chunk length m, of which n samples were produced).
     void addRamped (const float* l, const float* r, float* outL, float* outR, int n, int m,
@@ -49,114 +209,25 @@ void Engine::renderVoice (Voice& v, const Instrument& inst, const Controls& cont
         return;
     }
 
-    const int layerIndex = std::clamp (v.layer, 0, Instrument::numLayers - 1);
-    const Layer& layer = inst.layers[(size_t) layerIndex];
+    const Layer& layer = inst.layers[(size_t) layerOf (v)];
     const auto dt = (float) ((double) m / sampleRate);
-    const int channel = std::clamp (v.channel, 1, 16);
+    const VoiceStep s = controlStep (*this, v, inst, layer, controls, dt);
 
-    // 1. LFOs. A wrap draws from the engine's generator, in voice and LFO order.
-    std::array<float, 2> lfoOut {};
+    // The filter's and the gains' settings follow from the control step alone. Worked out after
+    // the read instead, they cost a voice about 5 % more time.
+    const SvfCoefs filter = filterFor (sampleRate, v, layer, controls, s);
+    float toL, toR;
+    panTargets (v, layer, controls, s, toL, toR);
 
-    for (size_t i = 0; i < 2; ++i)
-    {
-        const Lfo& lfo = inst.lfos[i];
-        advanceLfoPhase (v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i], lfoRate (lfo, controls.bpm), v.lfoRateMod[i], dt,
-                         [this] { return nextBipolar(); });
-        lfoOut[i] = lfoShapeValue (lfo.shape, v.lfoPhase[i], v.lfoValue[i], v.lfoPrev[i]);
-    }
-
-    // 2. Modulation envelope.
-    advanceEnvelope (v.modEnv, envelopeTimes (inst.modEnv), dt, false);
-
-    // 3. Sources; "Key" follows the pitch before this step's glide.
-    ModSources src;
-    src[modsrc::none] = 0.0f;
-    src[modsrc::lfo1] = lfoOut[0];
-    src[modsrc::lfo2] = lfoOut[1];
-    src[modsrc::modEnv] = v.modEnv.level;
-    src[modsrc::velocity] = v.velocity;
-    src[modsrc::key] = (v.pitchNote - 60.0f) / 60.0f;
-    src[modsrc::modWheel] = modWheel;
-    src[modsrc::pressure] = std::max (polyPressure[(size_t) (v.note & 127)], pressure[(size_t) channel]);
-    src[modsrc::slide] = slide[(size_t) channel];
-    src[modsrc::random] = v.random;
-
-    for (int i = 0; i < Instrument::numMacros; ++i)
-        src[(size_t) (modsrc::macro1 + i)] = controls.macros[(size_t) i];
-
-    // 4. Modulation rows; the LFO rate rows act from the next chunk on.
-    const ModSums mods = sumModRows (inst.mods, src, layerIndex);
-    v.lfoRateMod = { mods.add[moddst::lfo1Rate], mods.add[moddst::lfo2Rate] };
-
-    // 5., 6. Amplitude and filter envelopes.
-    advanceEnvelope (v.ampEnv, amplitudeTimes (layer.ampEnv, controls.attack, controls.release, v.oneShot), dt, true);
-    advanceEnvelope (v.filterEnv, envelopeTimes (layer.filterEnv), dt, false);
-
-    // 7., 8. Fast fade and the end of the voice: it renders this chunk ramping to silence.
-    if (v.fastFade)
-        v.fade -= dt / 0.006f;
-
-    const bool ended = v.ampEnv.stage == 0 || v.fade <= 0.0f;
-
-    // 9., 10. Glide and pitch.
-    v.pitchNote = glideStep (v.pitchNote, v.note, inst.glide, dt);
-
-    float semitones = (v.pitchNote - (float) v.root + v.tune) + (float) layer.semi + layer.fine * 0.01f
-                      + controls.tune + bend[(size_t) channel] + 24.0f * mods.add[moddst::pitch];
-
-    if (inst.mpe && channel != 1)
-        semitones += bend[1];
-
-    double step = (double) pitchRatio (semitones) * (double) v.rateRatio;
-
-    if (! std::isfinite (step))
-        step = 1.0;
-
-    // 11. Filter.
-    const SvfCoefs filter = voiceFilter (layer, controls,
-                                         { v.filterEnv.level, v.pitchNote, v.velocity,
-                                           mods.add[moddst::cutoff], mods.add[moddst::resonance] },
-                                         sampleRate);
-
-    // 12., 13. Target gain and constant-power pan.
-    const bool soloedOut = controls.soloMask != 0 && (controls.soloMask & (1u << (unsigned) layerIndex)) == 0;
-    float gain = 0.0f;
-
-    if (! controls.layerMute[(size_t) layerIndex] && ! soloedOut)
-        gain = v.ampEnv.level * v.velGain * v.zoneGain * controls.layerGain[(size_t) layerIndex]
-               * std::max (mods.volume, 0.0f) * std::max (v.fade, 0.0f);
-
-    float targetL = 0.0f, targetR = 0.0f;
-
-    if (! ended)
-        panGains (v.pan + layer.pan + mods.add[moddst::pan], gain, targetL, targetR);
-
-    // The sample itself (one channel is heard on both sides).
     float bufL[chunkSize], bufR[chunkSize];
-    const bool stereo = v.right != nullptr;
-    int produced = m;
+    const int produced = readVoice (sampleRate, v, layer, controls, s, bufL, bufR, m);
+    svfRun (filter, v.svf, bufL, bufR, produced, v.right != nullptr);
 
-    if (v.mode == 1)
-    {
-        StretchMotion motion;
-        motion.hop = stretchHop (layer.grain, sampleRate);
-        motion.step = step;
-        motion.advance = (double) v.rateRatio
-                         * stretchSpeed (layer.speed, mods.add[moddst::stretchSpeed], layer.sync, controls.bpm,
-                                         v.sample->bpm);
-        readStretch (v, motion, bufL, bufR, m);
-    }
-    else
-    {
-        produced = readClassic (v, step, bufL, bufR, m);
-    }
+    // Gain and pan; one channel is heard on both sides.
+    addRamped (bufL, v.right != nullptr ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1], toL, toR);
+    v.panGain = { toL, toR };
 
-    svfRun (filter, v.svf, bufL, bufR, produced, stereo);
-
-    addRamped (bufL, stereo ? bufR : bufL, outL, outR, produced, m, v.panGain[0], v.panGain[1], targetL, targetR);
-    v.panGain = { targetL, targetR };
-
-    if (ended || produced < m)
+    if (s.ended || produced < m)
         freeVoice (v);
 }
 

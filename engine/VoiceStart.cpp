@@ -69,7 +69,7 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
     v.note = note;
     v.channel = std::clamp (channel, 1, 16);
     v.layer = zone.layer;
-    v.mode = layer.mode == 1 ? 1 : 0;
+    v.mode = layer.mode == playmode::stretch ? playmode::stretch : playmode::classic;
     v.oneShot = layer.oneShot;
     v.velocity = velocity;
     v.velGain = 1.0f - layer.velVol + layer.velVol * velocity * velocity;
@@ -95,7 +95,7 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
     v.end = b.end;
     v.loopStart = b.loopStart;
     v.loopEnd = b.loopEnd;
-    v.loopMode = b.looping ? zone.loop : 0;
+    v.loopMode = b.looping ? zone.loop : loopmode::off;
     v.xfade = b.xfade;
 
     v.random = nextBipolar();
@@ -134,9 +134,9 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
     v.lfoValue[1] = nextBipolar();
     v.lfoPrev[1] = nextBipolar();
 
-    v.ampEnv = { 1, 0.0f };
-    v.filterEnv = { 1, 0.0f };
-    v.modEnv = { 1, 0.0f };
+    v.ampEnv = { envstage::attack, 0.0f };
+    v.filterEnv = { envstage::attack, 0.0f };
+    v.modEnv = { envstage::attack, 0.0f };
 }
 
 void Engine::freeVoice (Voice& v) noexcept

@@ -1,8 +1,8 @@
 #include "model/AutoMap.h"
 
 #include "model/NameScan.h"
-#include "model/NumberText.h"
 #include "model/PathText.h"
+#include "model/RoundHalfEven.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,7 @@ namespace
 
         if (s.loopStart >= 0 && s.loopStart < s.loopEnd)
         {
-            z.loop = 1;
+            z.loop = loopmode::loop;
             z.ls = s.loopStart;
             z.le = s.loopEnd;
             z.xfade = std::min ({ (s.loopEnd - s.loopStart) / 4, s.loopStart, 512 });

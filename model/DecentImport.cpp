@@ -118,7 +118,7 @@ namespace
 
         if (enabled == "true" || enabled == "1")
         {
-            z.loop = 1;
+            z.loop = loopmode::loop;
             z.ls = juce::jlimit (0, e, s.integer (loopStart, 0));
             z.le = s.has (loopEnd) ? s.endAfter (loopEnd, e) : (sample->missing ? 0 : e);
             z.xfade = juce::jlimit (0, 65536, s.integer (loopCrossfade, 0));

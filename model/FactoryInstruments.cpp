@@ -37,6 +37,11 @@ namespace
         m.amt = amount;
     }
 
+    void setFx (Instrument& inst, int slot, const char* type)
+    {
+        inst.fx[(size_t) slot].type = Names::fxTypes.indexOf (type);
+    }
+
     void keysLayer (Instrument& inst)
     {
         autoMap (inst, 0, sounds ("pluck", { 36, 48, 60, 72, 84 }), -1);
@@ -44,7 +49,7 @@ namespace
 
         auto& l = inst.layers[0];
         l.name = "Keys";
-        l.filter = 1;
+        l.filter = filtertype::lowPass12;
         l.cutoff = 5200.0f;
         l.res = 0.12f;
         l.keyTrack = 0.4f;
@@ -59,7 +64,7 @@ namespace
 
         auto& l = inst.layers[(size_t) layer];
         l.name = "Pad";
-        l.filter = 2;
+        l.filter = filtertype::lowPass24;
         l.cutoff = 2600.0f;
         l.res = 0.18f;
         l.ampEnv = { 0.35f, 0.8f, 0.9f, 1.3f };
@@ -82,7 +87,7 @@ namespace
     void morvinKeys (Instrument& inst)
     {
         keysLayer (inst);
-        inst.fx[0].type = 1;
+        setFx (inst, 0, "Hall");
         inst.fx[0].p = { 0.5f, 0.45f, 0.5f, 0.3f };
         inst.macroNames[0] = "Brightness";
         addMod (inst, 1, "Macro 1", "Filter Cutoff", 0.5f);
@@ -93,8 +98,8 @@ namespace
     void warmPad (Instrument& inst)
     {
         padLayer (inst, 0);
-        inst.fx[0].type = 14;
-        inst.fx[1].type = 1;
+        setFx (inst, 0, "Chorus");
+        setFx (inst, 1, "Hall");
         inst.fx[1].p[1] = 0.6f;
         inst.lfos[0].rate = 0.35f;
         addMod (inst, 1, "LFO 1", "Filter Cutoff", 0.12f);
@@ -129,7 +134,7 @@ namespace
         sliceZone (inst, 0, 16, 36);
 
         auto whole = zoneFor (loop, 1, 24, 35, 24);
-        whole.loop = 1;
+        whole.loop = loopmode::loop;
         whole.ls = 0;
         whole.le = loop->frames();
         whole.xfade = 0;
@@ -142,7 +147,7 @@ namespace
 
         auto& b = inst.layers[1];
         b.name = "Whole loop";
-        b.mode = 1;
+        b.mode = playmode::stretch;
         b.sync = true;
         b.ampEnv = { 0.001f, 0.4f, 1.0f, 0.05f };
     }
@@ -151,7 +156,7 @@ namespace
     {
         keysLayer (inst);
         padLayer (inst, 1);
-        inst.fx[0].type = 1;
+        setFx (inst, 0, "Hall");
         inst.macroNames[0] = "Blend";
         addMod (inst, 1, "Macro 1", "Layer A Volume", -1.0f);
         addMod (inst, 2, "Macro 1", "Layer B Volume", 1.0f);

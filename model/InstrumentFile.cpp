@@ -118,7 +118,7 @@ namespace
         l.semi = a.integer ("semi", 0, -48, 48);
         l.fine = a.real ("fine", 0.0f, -100.0f, 100.0f);
         l.pan = a.real ("pan", 0.0f, -1.0f, 1.0f);
-        l.filter = a.integer ("filter", 0, 0, 6);
+        l.filter = a.integer ("filter", filtertype::off, 0, filtertype::count - 1);
         l.cutoff = a.real ("cutoff", 20000.0f, 20.0f, 20000.0f);
         l.res = a.real ("res", 0.1f, 0.0f, 1.0f);
         l.fEnv = a.real ("fEnv", 0.0f, -1.0f, 1.0f);
@@ -148,7 +148,7 @@ namespace
         z.pan = a.real ("pan", 0.0f, -1.0f, 1.0f);
         z.start = a.integer ("start", 0, 0, frames);
         z.end = a.integer ("end", 0, 0, frames);
-        z.loop = a.integer ("loop", 0, 0, 2);
+        z.loop = a.integer ("loop", loopmode::off, 0, loopmode::count - 1);
         z.ls = a.integer ("ls", 0, 0, frames);
         z.le = a.integer ("le", 0, 0, frames);
         z.xfade = a.integer ("xfade", 0, 0, 1048576);
@@ -204,7 +204,7 @@ std::unique_ptr<juce::XmlElement> toXml (const Instrument& inst, const juce::Fil
     {
         const auto& mod = inst.mods[(size_t) i];
 
-        if (mod.src == 0 && mod.dst == 0)
+        if (mod.src == modsrc::none && mod.dst == moddst::none)
             continue;
 
         auto* e = root->createNewChildElement ("Mod");
@@ -316,7 +316,7 @@ bool fromXml (const juce::XmlElement& xml, Instrument& target, const SampleLoade
             if (juce::isPositiveAndBelow (i, Instrument::numLfos))
             {
                 auto& lfo = inst.lfos[(size_t) i];
-                lfo.shape = a.integer ("shape", 0, 0, 6);
+                lfo.shape = a.integer ("shape", lfoshape::sine, 0, lfoshape::count - 1);
                 lfo.rate = a.real ("rate", 2.0f, 0.01f, 40.0f);
                 lfo.sync = a.integer ("sync", 0, 0, 9);
                 lfo.retrig = a.flag ("retrig", true);
@@ -333,8 +333,8 @@ bool fromXml (const juce::XmlElement& xml, Instrument& target, const SampleLoade
             if (juce::isPositiveAndBelow (i, Instrument::numMods))
             {
                 auto& mod = inst.mods[(size_t) i];
-                mod.src = a.integer ("src", 0, 0, 17);
-                mod.dst = a.integer ("dst", 0, 0, 21);
+                mod.src = a.integer ("src", modsrc::none, 0, modsrc::count - 1);
+                mod.dst = a.integer ("dst", moddst::none, 0, moddst::count - 1);
                 mod.amt = a.real ("amt", 0.0f, -1.0f, 1.0f);
             }
         }

@@ -15,10 +15,6 @@ namespace smp
 // (0.002, 1.2, 70, 100, -6.5, 1e+06). Ties in the exact binary value round to even.
 juce::String generalNumber (double value);
 
-// The nearest integer, halves going to the even neighbour (12.5 -> 12,
-// 13.5 -> 14). Limited to the int range; not-a-number gives 0.
-int roundHalfEven (double value) noexcept;
-
 // Optional blanks and sign, then the leading decimal digits; a text that does
 // not begin with a number reads 0. Digits beyond the int range saturate
 // instead of wrapping round to an unrelated value.

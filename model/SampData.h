@@ -2,7 +2,10 @@
 
 // The instrument records: plain values that describe everything that sounds.
 // An edit copies an Instrument, changes the copy and commits it; committed
-// instruments and samples are shared read-only from then on.
+// instruments and samples are shared read-only from then on. Numbered
+// choices stay ints, as files store them; Choices.h names them.
+
+#include "model/Choices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,14 +27,14 @@ struct Env
 
 struct Mod
 {
-    int src = 0;        // index into Names::sources, 0..17
-    int dst = 0;        // index into Names::dests, 0..21
+    int src = modsrc::none;   // index into Names::sources, 0..17
+    int dst = moddst::none;   // index into Names::dests, 0..21
     float amt = 0.0f;   // -1..1
 };
 
 struct Lfo
 {
-    int shape = 0;      // index into Names::lfoShapes, 0..6
+    int shape = lfoshape::sine;   // index into Names::lfoShapes, 0..6
     float rate = 2.0f;  // Hz, 0.01..40
     int sync = 0;       // index into Names::lfoSyncs, 0..9 (0 = free running)
     bool retrig = true; // restart at every note
@@ -85,7 +88,7 @@ struct Zone
     float pan = 0.0f;   // -1..1
     int start = 0;
     int end = 0;        // exclusive; 0 (or out of range) means the sample's end
-    int loop = 0;       // index into Names::loopModes
+    int loop = loopmode::off;   // index into Names::loopModes
     int ls = 0;
     int le = 0;         // exclusive
     int xfade = 0;      // frames, 0..1048576
@@ -96,7 +99,7 @@ struct Zone
 struct Layer
 {
     juce::String name;
-    int mode = 0;           // 0 Classic, 1 Stretch
+    int mode = playmode::classic;   // index into Names::modes
     bool oneShot = false;
     float speed = 1.0f;     // Stretch speed 0..4
     bool sync = false;      // Stretch follows the host tempo
@@ -104,7 +107,7 @@ struct Layer
     int semi = 0;           // -48..48
     float fine = 0.0f;      // cents -100..100
     float pan = 0.0f;       // -1..1
-    int filter = 0;         // index into Names::filters
+    int filter = filtertype::off;   // index into Names::filters
     float cutoff = 20000.0f;
     float res = 0.1f;
     float fEnv = 0.0f;      // -1..1
@@ -114,7 +117,7 @@ struct Layer
     Env filterEnv { 0.002f, 0.4f, 0.0f, 0.2f };
     float velVol = 0.8f;    // 0..1
     int out = 0;            // index into Names::outs
-    int rrMode = 0;         // 0 In turn, 1 Random
+    int rrMode = rrmode::inTurn;    // index into Names::rrModes
 };
 
 struct Instrument

@@ -130,13 +130,13 @@ namespace
         const auto loopMode = op.text ("loop_mode");
 
         if (loopMode == "loop_continuous")
-            z.loop = 1;
+            z.loop = loopmode::loop;
         else if (loopMode == "loop_sustain")
-            z.loop = 2;
+            z.loop = loopmode::untilRelease;
         else if (! op.has ("loop_mode") && z.ls < z.le)
-            z.loop = 1;
+            z.loop = loopmode::loop;
 
-        if (z.loop != 0 && z.ls >= z.le)
+        if (z.loop != loopmode::off && z.ls >= z.le)
         {
             z.ls = z.start;
             z.le = (z.start < z.end && z.end <= frames) ? z.end : frames;

@@ -3,6 +3,7 @@
 #include "model/FileReplace.h"
 #include "model/NumberText.h"
 #include "model/PathText.h"
+#include "model/RoundHalfEven.h"
 #include "model/StoredPath.h"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ namespace
 
         if (! oneShot)
         {
-            if ((z.loop == 1 || z.loop == 2) && z.ls < z.le)
-                line << " loop_mode=" << (z.loop == 1 ? "loop_continuous" : "loop_sustain")
+            if ((z.loop == loopmode::loop || z.loop == loopmode::untilRelease) && z.ls < z.le)
+                line << " loop_mode=" << (z.loop == loopmode::loop ? "loop_continuous" : "loop_sustain")
                      << " loop_start=" << z.ls << " loop_end=" << (z.le - 1);
             else
                 line << " loop_mode=no_loop";

@@ -83,7 +83,7 @@ int sliceZone (Instrument& instrument, int zoneIndex, int count, int startKey)
         z.tune = 0.0f;
         z.start = points[(size_t) i];
         z.end = i + 1 < (int) points.size() ? points[(size_t) i + 1] : end;
-        z.loop = 0;
+        z.loop = loopmode::off;
         z.ls = z.le = z.xfade = 0;
         slices.push_back (std::move (z));
     }

@@ -16,7 +16,7 @@ ZoneBounds zoneBounds (const Zone& zone, int frames, bool oneShotLayer) noexcept
     b.loopEnd = std::clamp (zone.le, b.loopStart, b.end);
 
     const int loopLength = b.loopEnd - b.loopStart;
-    b.looping = zone.loop != 0 && loopLength > 7 && ! zone.rev && ! oneShotLayer;
+    b.looping = zone.loop != loopmode::off && loopLength > 7 && ! zone.rev && ! oneShotLayer;
 
     if (b.looping)
         b.xfade = std::clamp (zone.xfade, 0, std::min (loopLength / 2, b.loopStart - b.start));

@@ -1,7 +1,7 @@
 #include "processor/SampProcessor.h"
 
 #include "model/Analysis.h"
-#include "model/NumberText.h"
+#include "model/RoundHalfEven.h"
 #include "model/Slicing.h"
 #include "processor/LoopFinder.h"
 
@@ -55,8 +55,8 @@ int SampleQuarnProcessor::autoLoop (const std::vector<int>& zoneIndices)
         z.le = s + found.end;
         z.xfade = found.xfade;
 
-        if (z.loop == 0)
-            z.loop = 1;
+        if (z.loop == smp::loopmode::off)
+            z.loop = smp::loopmode::loop;
 
         return true;
     });

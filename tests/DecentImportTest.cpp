@@ -174,16 +174,17 @@ TEST_F (DecentImport, ZoneAttributes)
 
 TEST_F (DecentImport, Loops)
 {
+    namespace loopmode = smp::loopmode;
     struct Case { const char* attributes; int loop, ls, le, xfade; };
     const Case cases[] {
-        { "", 0, 0, 0, 0 },
-        { "loopEnabled=\"true\"", 1, 0, 1000, 0 },      // up to the sample's last frame
-        { "loopEnabled=\"1\" loopStart=\"100\" loopEnd=\"199\" loopCrossfade=\"50\"", 1, 100, 200, 50 },
-        { "loopEnabled=\"yes\" loopStart=\"100\" loopEnd=\"199\"", 0, 0, 0, 0 },
-        { "loopEnabled=\"TRUE\"", 0, 0, 0, 0 },
-        { "loopEnabled=\"false\" loopStart=\"100\"", 0, 0, 0, 0 },
-        { "loopEnabled=\"true\" loopStart=\"5000\" loopEnd=\"2147483647\" loopCrossfade=\"100000\"", 1, 1000, 1000, 65536 },
-        { "loopEnabled=\"true\" loopEnd=\"-1\" loopCrossfade=\"-3\"", 1, 0, 0, 0 },
+        { "", loopmode::off, 0, 0, 0 },
+        { "loopEnabled=\"true\"", loopmode::loop, 0, 1000, 0 },      // up to the sample's last frame
+        { "loopEnabled=\"1\" loopStart=\"100\" loopEnd=\"199\" loopCrossfade=\"50\"", loopmode::loop, 100, 200, 50 },
+        { "loopEnabled=\"yes\" loopStart=\"100\" loopEnd=\"199\"", loopmode::off, 0, 0, 0 },
+        { "loopEnabled=\"TRUE\"", loopmode::off, 0, 0, 0 },
+        { "loopEnabled=\"false\" loopStart=\"100\"", loopmode::off, 0, 0, 0 },
+        { "loopEnabled=\"true\" loopStart=\"5000\" loopEnd=\"2147483647\" loopCrossfade=\"100000\"", loopmode::loop, 1000, 1000, 65536 },
+        { "loopEnabled=\"true\" loopEnd=\"-1\" loopCrossfade=\"-3\"", loopmode::loop, 0, 0, 0 },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,7 @@
 #include "AllocCounter.h"
 #include "FxTestRig.h"
 #include "engine/SampEngine.h"
+#include "model/Names.h"
 
 #include <gtest/gtest.h>
 
@@ -50,28 +51,24 @@ struct ChainRig
     }
 };
 
-// What one slot does to the bus, computed from a separate unit of the same type.
-Stereo mixReference (qd::SendFx& unit, const Stereo& dry, int type, const std::array<float, 4>& p,
-                     float from, float to)
+// What a type gives for `in`, from a separate unit that has seen the same input.
+Stereo wetOf (qd::SendFx& unit, const Stereo& in, int type, const std::array<float, 4>& p)
 {
-    Stereo wet (dry.size()), out = dry;
-    unit.process (dry.l.data(), dry.r.data(), wet.l.data(), wet.r.data(), (int) dry.size(), type, p.data(), 120.0);
-    const float step = (to - from) / (float) dry.size();
+    Stereo wet (in.size());
+    unit.process (in.l.data(), in.r.data(), wet.l.data(), wet.r.data(), (int) in.size(), type, p.data(), 120.0);
+    return wet;
+}
+
+// The bus a slot leaves at a steady level: a send keeps the dry signal and adds level x its
+// wet one; an insert gives 1 - level of the dry and level of the wet, so 1 replaces the dry.
+Stereo heardAt (float level, bool insert, const Stereo& dry, const Stereo& wet)
+{
+    Stereo out (dry.size());
 
     for (size_t i = 0; i < dry.size(); ++i)
     {
-        const float level = from + (float) (i + 1) * step;
-
-        if (type < T::firstInsertType)
-        {
-            out.l[i] += wet.l[i] * level;
-            out.r[i] += wet.r[i] * level;
-        }
-        else
-        {
-            out.l[i] += (wet.l[i] - out.l[i]) * level;
-            out.r[i] += (wet.r[i] - out.r[i]) * level;
-        }
+        out.l[i] = insert ? (1.0f - level) * dry.l[i] + level * wet.l[i] : dry.l[i] + level * wet.l[i];
+        out.r[i] = insert ? (1.0f - level) * dry.r[i] + level * wet.r[i] : dry.r[i] + level * wet.r[i];
     }
 
     return out;
@@ -102,13 +99,16 @@ bool sameState (const qd::SendFx& a, const qd::SendFx& b)
 
 TEST (FxChain, SendAddsTheWetSignalAndInsertCrossFades)
 {
-    // Hall (send) adds its wet signal to the unchanged dry one; Bitcrusher
-    // (insert) replaces the bus at level 1 and gives half of each at 0.5.
-    // The level ramps up from 0 over the first block.
-    struct Case { int type; float amount; };
+    // Sends (Hall, Ping-Pong, and Phaser, the last of them) add their wet signal to the
+    // untouched dry one; inserts (Ring Mod, the first of them, Bitcrusher, Resonator) replace the
+    // bus at level 1 and give half of each at 0.5. The level ramps up during a first block of
+    // silence, which every type answers with silence.
+    struct Case { int type; float amount; bool insert; };
 
-    for (const auto c : { Case { T::hall, 1.0f }, Case { T::hall, 0.5f }, Case { T::bitcrusher, 1.0f },
-                          Case { T::bitcrusher, 0.5f }, Case { T::pingPong, 0.8f }, Case { T::resonatorType, 0.3f } })
+    for (const auto c : { Case { T::hall, 1.0f, false }, Case { T::hall, 0.5f, false }, Case { T::pingPong, 0.8f, false },
+                          Case { T::phaserType, 0.6f, false }, Case { T::ringModType, 0.7f, true },
+                          Case { T::bitcrusher, 1.0f, true }, Case { T::bitcrusher, 0.5f, true },
+                          Case { T::resonatorType, 0.3f, true } })
     {
         SCOPED_TRACE ("type " + std::to_string (c.type) + " amount " + std::to_string (c.amount));
         ChainRig rig;
@@ -117,23 +117,52 @@ TEST (FxChain, SendAddsTheWetSignalAndInsertCrossFades)
 
         qd::SendFx reference;
         reference.prepare (48000.0);
-        float level = 0.0f;
+        const Stereo silence (blockSize);
+        expectSame (rig.run (silence), silence, 0.0f);
+        wetOf (reference, silence, c.type, p);
 
         for (int b = 0; b < 4; ++b)
         {
             const auto dry = rig.noiseBlock();
-            expectSame (rig.run (dry), mixReference (reference, dry, c.type, p, level, c.amount));
-            level = c.amount;
+            expectSame (rig.run (dry), heardAt (c.amount, c.insert, dry, wetOf (reference, dry, c.type, p)));
         }
 
         EXPECT_FLOAT_EQ (rig.engine->fxLevel[1], c.amount);
     }
 }
 
+TEST (FxChain, ALevelChangeRampsAcrossTheBlockToItsLastSample)
+{
+    // A Stereo Delay without feedback at 400 BPM echoes an impulse once, 900 samples later. In
+    // one block of 4096 the level rises from 0 to 0.8 and is reached on the block's last sample:
+    // the echo is heard at 901/4096 of 0.8. In the next block it falls to 0.2 the same way.
+    ChainRig rig;
+    rig.controls.bpm = 400.0;
+    rig.setSlot (0, T::stereoDelay, 0.8f, { 0.0f, 0.0f, 0.5f, 0.0f });
+
+    struct Case { float from, to; };
+
+    for (const auto c : { Case { 0.0f, 0.8f }, Case { 0.8f, 0.2f } })
+    {
+        rig.controls.fxAmount[0] = c.to;
+        const auto bus = rig.run (impulse (4096, 0));
+        const float level = c.from + (c.to - c.from) * 901.0f / 4096.0f;
+
+        EXPECT_EQ (bus.l[0], 1.0f);   // the dry impulse passes a send untouched
+        EXPECT_NEAR (bus.l[900], level, 1e-6f);
+        EXPECT_NEAR (bus.r[900], level, 1e-6f);
+        EXPECT_EQ (peakOf (bus.l, 1, 900), 0.0f);
+        EXPECT_EQ (peakOf (bus.l, 901, 4096), 0.0f);
+        EXPECT_FLOAT_EQ (rig.engine->fxLevel[0], c.to);
+    }
+}
+
 TEST (FxChain, SlotsRunInSeriesFromFx1)
 {
+    // Each slot hears what the slots before it left. Levels ramp up over a block of silence.
     ChainRig rig;
     const int types[4] { T::bitcrusher, T::stereoDelay, T::chorusType, T::room };
+    const bool inserts[4] { true, false, false, false };
     const float amounts[4] { 1.0f, 0.5f, 0.7f, 0.3f };
     const std::array<float, 4> p { 0.0f, 0.6f, 0.3f, 0.8f };
 
@@ -145,13 +174,19 @@ TEST (FxChain, SlotsRunInSeriesFromFx1)
     for (auto& r : reference)
         r.prepare (48000.0);
 
+    const Stereo silence (blockSize);
+    expectSame (rig.run (silence), silence, 0.0f);
+
+    for (size_t s = 0; s < 4; ++s)
+        wetOf (reference[s], silence, types[s], p);
+
     for (int b = 0; b < 6; ++b)
     {
         const auto dry = rig.noiseBlock();
         auto expected = dry;
 
         for (size_t s = 0; s < 4; ++s)
-            expected = mixReference (reference[s], expected, types[s], p, b == 0 ? 0.0f : amounts[s], amounts[s]);
+            expected = heardAt (amounts[s], inserts[s], expected, wetOf (reference[s], expected, types[s], p));
 
         expectSame (rig.run (dry), expected, 1e-5f);
     }
@@ -183,13 +218,15 @@ TEST (FxChain, AmountZeroFreezesTheTail)
 
     EXPECT_TRUE (sameState (rig.engine->fx[0], frozen));
 
-    // Raised again, the slot picks up the frozen tail, ramping up from 0.
+    // Raised again, the slot picks up the frozen tail: once its level is back at 1, the bus
+    // holds what the frozen slot gives next.
     rig.controls.fxAmount[0] = 1.0f;
     qd::SendFx reference = frozen;
     const Stereo silence (blockSize);
     const auto resumed = rig.run (silence);
-    expectSame (resumed, mixReference (reference, silence, T::hall, rig.inst.fx[0].p, 0.0f, 1.0f));
+    wetOf (reference, silence, T::hall, rig.inst.fx[0].p);
     EXPECT_GT (peakOf (resumed.l), 1e-4f);
+    expectSame (rig.run (silence), heardAt (1.0f, false, silence, wetOf (reference, silence, T::hall, rig.inst.fx[0].p)));
 }
 
 TEST (FxChain, EmptySlotKeepsStateAndATypeChangeClears)
@@ -218,8 +255,9 @@ TEST (FxChain, EmptySlotKeepsStateAndATypeChangeClears)
     qd::SendFx reference = before;
     const Stereo silence (blockSize);
     const auto back = rig.run (silence);
-    expectSame (back, mixReference (reference, silence, T::hall, rig.inst.fx[2].p, 0.0f, 1.0f));
+    wetOf (reference, silence, T::hall, rig.inst.fx[2].p);
     EXPECT_GT (peakOf (back.r), 1e-4f);
+    expectSame (rig.run (silence), heardAt (1.0f, false, silence, wetOf (reference, silence, T::hall, rig.inst.fx[2].p)));
 
     // Hall -> Room: cleared before the first Room block, so no Hall tail
     // leaks into the Room.
@@ -242,16 +280,22 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
         float expected;
     };
 
+    using namespace smp::modsrc;
+    using smp::moddst::fx1Amount;
     const Case cases[] {
-        { "macro closes slot 2 at full amount", 11, 11, -1.0f, 1.0f, 1, 0.0f },
-        { "an LFO has no block-wide value", 1, 11, 1.0f, 0.25f, 1, 0.25f },
-        { "mod envelope, velocity, key, random count as 0", 3, 10, 1.0f, 0.25f, 0, 0.25f },
-        { "mod wheel", 6, 10, 0.5f, 0.1f, 0, 0.5f },
-        { "pressure", 7, 12, 1.0f, 0.0f, 2, 0.5f },
-        { "slide", 8, 13, -0.5f, 0.5f, 3, 0.4f },
-        { "clamped to 1", 10, 13, 1.0f, 0.9f, 3, 1.0f },
-        { "other destinations leave the slot alone", 10, 2, 1.0f, 0.3f, 0, 0.3f },
-        { "a row with amount 0 is skipped", 10, 10, 0.0f, 0.3f, 0, 0.3f },
+        { "macro closes slot 2 at full amount", macro1 + 1, fx1Amount + 1, -1.0f, 1.0f, 1, 0.0f },
+        { "an LFO has no block-wide value", lfo1, fx1Amount + 1, 1.0f, 0.25f, 1, 0.25f },
+        { "the mod envelope has none", modEnv, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "velocity has none", velocity, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "key has none", key, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "random has none", smp::modsrc::random, fx1Amount, 1.0f, 0.25f, 0, 0.25f },
+        { "mod wheel", modWheel, fx1Amount, 0.5f, 0.1f, 0, 0.5f },
+        { "pressure", pressure, fx1Amount + 2, 1.0f, 0.0f, 2, 0.5f },
+        { "slide", slide, fx1Amount + 3, -0.5f, 0.5f, 3, 0.4f },
+        { "the last macro", macro8, fx1Amount + 2, 1.0f, 0.0f, 2, 0.7f },
+        { "clamped to 1", macro1, fx1Amount + 3, 1.0f, 0.9f, 3, 1.0f },
+        { "other destinations leave the slot alone", macro1, smp::moddst::volume, 1.0f, 0.3f, 0, 0.3f },
+        { "a row with amount 0 is skipped", macro1, fx1Amount, 0.0f, 0.3f, 0, 0.3f },
     };
 
     for (const auto& c : cases)
@@ -261,7 +305,7 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
         rig.engine->modWheel = 0.8f;
         rig.engine->pressure[1] = 0.5f;
         rig.engine->slide[1] = 0.2f;
-        rig.controls.macros = { 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        rig.controls.macros = { 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.7f };
         rig.setSlot (c.slot, T::plate, c.fxAmount);
         rig.inst.mods[5] = { c.src, c.dst, c.amt };
 
@@ -277,10 +321,31 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
     rig.controls.macros[0] = 1.0f;
     rig.controls.macros[1] = 1.0f;
     rig.setSlot (0, T::chorusType, 0.1f);
-    rig.inst.mods[0] = { 10, 10, 0.2f };
-    rig.inst.mods[15] = { 11, 10, 0.3f };
+    rig.inst.mods[0] = { smp::modsrc::macro1, smp::moddst::fx1Amount, 0.2f };
+    rig.inst.mods[15] = { smp::modsrc::macro1 + 1, smp::moddst::fx1Amount, 0.3f };
     rig.run (rig.noiseBlock());
     EXPECT_FLOAT_EQ (rig.engine->fxLevel[0], 0.6f);
+}
+
+// The slot knows a type by the number the instrument stores, which is its place in the name table.
+TEST (FxChain, TypeNumbersStandWhereTheirNamesStand)
+{
+    struct Case { int type; const char* name; };
+
+    for (const auto& c : { Case { T::room, "Room" }, Case { T::hall, "Hall" }, Case { T::plate, "Plate" },
+                           Case { T::spring, "Spring" }, Case { T::shimmer, "Shimmer" },
+                           Case { T::gatedVerb, "Gated Verb" }, Case { T::cloud, "Cloud" },
+                           Case { T::stereoDelay, "Stereo Delay" }, Case { T::pingPong, "Ping-Pong" },
+                           Case { T::tapeEcho, "Tape Echo" }, Case { T::dubEcho, "Dub Echo" },
+                           Case { T::multiTap, "Multi-Tap" }, Case { T::reverseDelay, "Reverse Delay" },
+                           Case { T::pitchDelay, "Pitch Delay" }, Case { T::chorusType, "Chorus" },
+                           Case { T::flangerType, "Flanger" }, Case { T::phaserType, "Phaser" },
+                           Case { T::ringModType, "Ring Mod" }, Case { T::overdrive, "Overdrive" },
+                           Case { T::wavefolder, "Wavefolder" }, Case { T::bitcrusher, "Bitcrusher" },
+                           Case { T::resonatorType, "Resonator" }, Case { T::firstInsertType, "Ring Mod" } })
+        EXPECT_EQ (smp::Names::fxTypes[c.type], c.name) << c.type;
+
+    EXPECT_EQ (smp::Names::fxTypes.size(), (int) T::numTypes);
 }
 
 TEST (FxChain, UnpreparedOrOddSlotsAreSafe)
@@ -291,7 +356,7 @@ TEST (FxChain, UnpreparedOrOddSlotsAreSafe)
     smp::Instrument inst;
     smp::Controls controls;
     inst.fx[0].type = T::hall;
-    inst.fx[1].type = 22;   // not a type: treated as empty
+    inst.fx[1].type = T::numTypes;   // not a type: treated as empty
     inst.fx[2].type = T::stereoDelay;
     inst.fx[2].p = { 7.0f, 5.0f, -3.0f, std::nanf ("") };   // settings far out of range
     controls.fxAmount = { 1.0f, 1.0f, 1.0f, 1.0f };

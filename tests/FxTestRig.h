@@ -2,7 +2,7 @@
 
 // Drives one effect slot alone, block by block, as the engine would.
 
-#include "engine/DrumFx.h"
+#include "engine/SendFx.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,6 +23,72 @@ namespace
 
         return x;
     }
+
+    // The search as its description reads, written as plainly as possible: every fourth shift
+    // within 480 frames scored over every second frame of the 384-frame windows, then the seven
+    // shifts around the best scored over every frame. A score is the correlation with what the
+    // newest grain reads next over the square root of the shifted window's energy.
+    double plainAlign (const float* left, int start, int end, double playPos, double newestGrainPos)
+    {
+        constexpr int window = 384, reach = 480;
+
+        if (left == nullptr || ! (std::abs (playPos) < 4.0e18 && std::abs (newestGrainPos) < 4.0e18))
+            return playPos;
+
+        const auto c = (int64_t) std::floor (playPos);
+        const auto q = (int64_t) std::floor (newestGrainPos);
+
+        if (c < start || q < start || std::abs (q - c) < 2 || q + window >= end || c + window >= end)
+            return playPos;
+
+        const int lo = (int) std::max<int64_t> ((int64_t) start - c, -reach);
+        const int hi = (int) std::min<int64_t> ((int64_t) end - (window + 1) - c, reach);
+
+        auto measure = [&] (int s, int stride)
+        {
+            double e = 1e-9, corr = 0.0;
+
+            for (int j = 0; j < window; j += stride)
+            {
+                const double x = left[c + s + j];
+                e += x * x;
+                corr += x * left[q + j];
+            }
+
+            return corr / std::sqrt (e);
+        };
+
+        // The unshifted window must be beaten by more than 1e-6.
+        int bestShift = 0;
+        double best = measure (0, 2) + 1e-6;
+
+        for (int s = lo; s <= hi; s += 4)
+        {
+            const double score = measure (s, 2);
+
+            if (score > best)
+            {
+                best = score;
+                bestShift = s;
+            }
+        }
+
+        double bestFine = -1e30;
+        int fineShift = bestShift;
+
+        for (int s = std::max (bestShift - 3, lo); s <= std::min (bestShift + 3, hi); ++s)
+        {
+            const double score = measure (s, 1);
+
+            if (score > bestFine)
+            {
+                bestFine = score;
+                fineShift = s;
+            }
+        }
+
+        return (double) c + (double) fineShift + (newestGrainPos - std::floor (newestGrainPos));
+    }
 }
 
 TEST (GrainSearch, MatchesThePlainSearch)
@@ -36,7 +104,7 @@ TEST (GrainSearch, MatchesThePlainSearch)
         const double play = at (gen), newest = at (gen);
 
         const double fast = smp::alignGrain (x.data(), start, end, play, newest);
-        const double plain = smp::alignGrainReference (x.data(), start, end, play, newest);
+        const double plain = plainAlign (x.data(), start, end, play, newest);
         ASSERT_DOUBLE_EQ (fast, plain) << "seed " << seed << " play " << play << " newest " << newest;
     }
 }

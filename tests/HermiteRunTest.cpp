@@ -51,7 +51,7 @@ TEST (HermiteRun, StereoAndMonoVoicesSoundAlike)
     // one-channel sample does, through the four-pole filter, in both playback modes.
     auto wave = [] (int i) { return 0.4f * (float) std::sin (i * 0.031) + 0.2f * (float) std::sin (i * 0.17); };
 
-    for (int mode : { 0, 1 })
+    for (int mode : { smp::playmode::classic, smp::playmode::stretch })
     {
         std::vector<float> outputs[2];
 
@@ -59,10 +59,10 @@ TEST (HermiteRun, StereoAndMonoVoicesSoundAlike)
         {
             smp::Instrument inst;
             inst.layers[0].mode = mode;
-            inst.layers[0].filter = 2;
+            inst.layers[0].filter = smp::filtertype::lowPass24;
             inst.layers[0].cutoff = 900.0f;
             inst.layers[0].res = 0.7f;
-            inst.mods[0] = { 1, 4, 0.4f };
+            inst.mods[0] = { smp::modsrc::lfo1, smp::moddst::cutoff, 0.4f };
             inst.zones.push_back (zoneFor (makeSample (48000, wave, 44100.0, channels)));
 
             Rig rig;

@@ -177,14 +177,14 @@ namespace
         for (int i = 0; i < 8; ++i)
             inst.macroNames[(size_t) i] = "Knob " + juce::String (i) + juce::String::fromUTF8 (" \xc3\xa9");
 
-        inst.lfos[0] = { 6, 0.01f, 9, false };
-        inst.lfos[1] = { 3, 39.5f, 4, false };
+        inst.lfos[0] = { smp::lfoshape::randomSmooth, 0.01f, 9, false };
+        inst.lfos[1] = { smp::lfoshape::sawDown, 39.5f, 4, false };
         inst.modEnv = { 19.99f, 0.0001f, 0.7f, 3.3f };
 
         const float amounts[] { 1.0e-6f, -0.5f, 0.999f, -1.0f, 0.1f, 0.25f };
 
         for (int i = 0; i < 16; ++i)
-            inst.mods[(size_t) i] = { 1 + i % 17, (i * 5) % 22, amounts[i % 6] };
+            inst.mods[(size_t) i] = { 1 + i % (smp::modsrc::count - 1), (i * 5) % smp::moddst::count, amounts[i % 6] };
 
         for (int i = 0; i < 4; ++i)
             inst.fx[(size_t) i] = { 21 - i * 5, { 0.0f, 1.0f, 0.333f, 1.0e-5f * (float) (i + 1) } };
@@ -194,7 +194,7 @@ namespace
             auto& l = inst.layers[(size_t) i];
             const float f = (float) (i + 1);
             l.name = "Layer " + juce::String (i);
-            l.mode = i % 2 == 0 ? 1 : 0;
+            l.mode = i % 2 == 0 ? smp::playmode::stretch : smp::playmode::classic;
             l.oneShot = i % 2 == 1;
             l.speed = 0.25f * f;
             l.sync = true;
@@ -202,7 +202,7 @@ namespace
             l.semi = -48 + 11 * i;
             l.fine = -99.9f + 20.0f * f;
             l.pan = -0.77f;
-            l.filter = i % 7;
+            l.filter = i % smp::filtertype::count;
             l.cutoff = 20.0f + 1234.567f * f;
             l.res = 0.9f;
             l.fEnv = -0.45f;
@@ -212,7 +212,7 @@ namespace
             l.filterEnv = { 0.3f, 0.0f, 0.75f, 2.0f * f };
             l.velVol = 0.05f;
             l.out = 7 - i;
-            l.rrMode = 1;
+            l.rrMode = smp::rrmode::random;
         }
 
         samples.samples["/samples/Kick.wav"] = makeSample ("/samples/Kick.wav", 48000);
@@ -236,7 +236,7 @@ namespace
             z.pan = 0.3f;
             z.start = 100 + i;
             z.end = 40000 + i;
-            z.loop = i % 3;
+            z.loop = i % smp::loopmode::count;
             z.ls = 200 + i;
             z.le = 30000 + i;
             z.xfade = 1048576 - i;
@@ -304,9 +304,10 @@ TEST (InstrumentFile, DefaultInstrumentHasExactlyTheElementsInOrder)
 TEST (InstrumentFile, RowsAndZonesWrittenOnlyWhenSet)
 {
     smp::Instrument inst;
-    inst.mods[3] = { 0, 3, 0.0f };      // a destination alone counts
-    inst.mods[5] = { 0, 0, 0.9f };      // an amount alone does not
-    inst.mods[15] = { 17, 0, -1.0f };
+    using namespace smp;
+    inst.mods[3] = { modsrc::none, moddst::pan, 0.0f };    // a destination alone counts
+    inst.mods[5] = { modsrc::none, moddst::none, 0.9f };   // an amount alone does not
+    inst.mods[15] = { modsrc::macro8, moddst::none, -1.0f };
     inst.zones.resize (2);
     inst.zones[1].sample = makeSample ("/a/x.wav", 10);
     inst.zones[1].layer = 4;

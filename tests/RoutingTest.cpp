@@ -98,18 +98,18 @@ TEST (Routing, VoicesAndFourEffectSlotsAllocateNothing)
     for (int layer = 0; layer < 3; ++layer)
     {
         auto z = voicetest::zoneFor (voicetest::sineSample (220.0 * (layer + 1), 30000), layer);
-        z.loop = 1;
+        z.loop = smp::loopmode::loop;
         z.ls = 1000;
         z.le = 29000;
         inst.zones.push_back (z);
     }
-    inst.layers[1].mode = 1;
-    inst.layers[2].filter = 2;
-    inst.fx[0].type = 4;    // Shimmer
-    inst.fx[1].type = 12;   // Reverse Delay
-    inst.fx[2].type = 16;   // Phaser
-    inst.fx[3].type = 21;   // Resonator
-    inst.mods[0] = { 1, 10, 0.5f };
+    inst.layers[1].mode = smp::playmode::stretch;
+    inst.layers[2].filter = smp::filtertype::lowPass24;
+    inst.fx[0].type = qd::SendFx::shimmer;
+    inst.fx[1].type = qd::SendFx::reverseDelay;
+    inst.fx[2].type = qd::SendFx::phaserType;
+    inst.fx[3].type = qd::SendFx::resonatorType;
+    inst.mods[0] = { smp::modsrc::lfo1, smp::moddst::fx1Amount, 0.5f };
     engine.setInstrument (std::make_shared<const smp::Instrument> (inst));
 
     smp::Controls controls;

@@ -382,22 +382,23 @@ TEST_F (SfzImport, Loops)
 {
     samples.setup["looped.wav"] = [] (smp::SampleData& s) { s.loopStart = 200; s.loopEnd = 800; };
 
+    namespace loopmode = smp::loopmode;
     struct Case { const char* opcodes; int loop, ls, le; };
     const Case cases[] {
-        { "", 0, 0, 0 },
-        { "loop_start=10 loop_end=99", 1, 10, 100 },
-        { "loop_end=99", 1, 0, 100 },
-        { "loop_start=10 loop_end=99 loop_mode=loop_sustain", 2, 10, 100 },
-        { "loop_start=10 loop_end=99 loop_mode=no_loop", 0, 10, 100 },
-        { "loop_start=10 loop_end=99 loop_mode=one_shot", 0, 10, 100 },
-        { "loop_start=10 loop_end=99 loop_mode=LOOP_CONTINUOUS", 0, 10, 100 },
-        { "loop_mode=loop_continuous", 1, 0, 1000 },                     // the whole played range
-        { "loop_mode=loop_sustain offset=100 end=499", 2, 100, 500 },
-        { "loop_mode=loop_continuous loop_start=50 loop_end=20", 1, 0, 1000 },
-        { "loop_start=2147483647 loop_end=2147483647", 0, 1000, 1000 },
-        { "loop_start=-3 loop_end=-9", 0, 0, 0 },
-        { "loop_start=10 loop_end=99 loop_mode=", 0, 10, 100 },      // an empty mode is no loop mode
-        { "loop_start= loop_end=", 1, 0, 1 },
+        { "", loopmode::off, 0, 0 },
+        { "loop_start=10 loop_end=99", loopmode::loop, 10, 100 },
+        { "loop_end=99", loopmode::loop, 0, 100 },
+        { "loop_start=10 loop_end=99 loop_mode=loop_sustain", loopmode::untilRelease, 10, 100 },
+        { "loop_start=10 loop_end=99 loop_mode=no_loop", loopmode::off, 10, 100 },
+        { "loop_start=10 loop_end=99 loop_mode=one_shot", loopmode::off, 10, 100 },
+        { "loop_start=10 loop_end=99 loop_mode=LOOP_CONTINUOUS", loopmode::off, 10, 100 },
+        { "loop_mode=loop_continuous", loopmode::loop, 0, 1000 },   // the whole played range
+        { "loop_mode=loop_sustain offset=100 end=499", loopmode::untilRelease, 100, 500 },
+        { "loop_mode=loop_continuous loop_start=50 loop_end=20", loopmode::loop, 0, 1000 },
+        { "loop_start=2147483647 loop_end=2147483647", loopmode::off, 1000, 1000 },
+        { "loop_start=-3 loop_end=-9", loopmode::off, 0, 0 },
+        { "loop_start=10 loop_end=99 loop_mode=", loopmode::off, 10, 100 },   // an empty mode is no loop mode
+        { "loop_start= loop_end=", loopmode::loop, 0, 1 },
     };
 
     for (const auto& c : cases)

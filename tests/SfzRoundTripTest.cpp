@@ -66,13 +66,13 @@ namespace
             low.pan = -0.25f;
             low.start = 100;
             low.end = 1500;
-            low.loop = 1;
+            low.loop = smp::loopmode::loop;
             low.ls = 200;
             low.le = 900;
 
             auto mid = zone (sample (folder.getChildFile ("Piano C3 loud.wav"), 2000), 0, 48, 59, 52);
             mid.lovel = 81;
-            mid.loop = 2;
+            mid.loop = smp::loopmode::untilRelease;
             mid.ls = 300;
             mid.le = 2000;
 
@@ -82,7 +82,7 @@ namespace
 
             auto& rr = original.layers[2];
             rr.name = "Snare takes";
-            rr.rrMode = 0;
+            rr.rrMode = smp::rrmode::inTurn;
             rr.ampEnv = { 0.0f, 0.3f, 0.0f, 0.2f };
 
             std::vector<smp::Zone> takes;
@@ -100,7 +100,7 @@ namespace
             hits.semi = 3;
 
             auto kick = zone (sample (folder.getChildFile ("Kick.wav"), 1200), 5, 36, 36, 36);
-            kick.loop = 1;          // never plays looped on a one-shot layer
+            kick.loop = smp::loopmode::loop;          // never plays looped on a one-shot layer
             kick.ls = 10;
             kick.le = 1000;
             auto clap = zone (sample (folder.getChildFile ("Clap.wav"), 1200), 5, 39, 39, 39);
@@ -108,7 +108,7 @@ namespace
 
             // A sample outside the file's folder keeps its full path.
             auto pad = zone (sample (elsewhere.dir.getChildFile ("Pad.wav"), 5000), 7, 0, 127, 60);
-            pad.loop = 1;
+            pad.loop = smp::loopmode::loop;
             pad.ls = 1000;
             pad.le = 4000;
             pad.pan = 0.5f;
@@ -167,7 +167,7 @@ TEST_F (SfzRoundTrip, ZonesAndLayersSurvive)
         EXPECT_EQ (z.start, w.start);
         EXPECT_EQ (playedEnd (z), playedEnd (w));
 
-        if (layer.oneShot || w.loop == 0)
+        if (layer.oneShot || w.loop == smp::loopmode::off)
         {
             EXPECT_EQ (z.loop, 0);
         }

@@ -1,4 +1,5 @@
 #include "model/NumberText.h"
+#include "model/RoundHalfEven.h"
 #include "model/SfzWriter.h"
 
 #include "TempFolder.h"
@@ -69,7 +70,7 @@ TEST (NumberText, GeneralNumberLikePrintfG)
         EXPECT_EQ (smp::generalNumber (value), juce::String (expected)) << value;
 }
 
-TEST (NumberText, RoundHalfEven)
+TEST (RoundHalfEven, HalvesGoToTheEvenNeighbour)
 {
     const std::pair<double, int> cases[] = {
         { 12.5, 12 }, { 13.5, 14 }, { -0.5, 0 }, { -1.5, -2 }, { -2.5, -2 }, { 0.004, 0 },
@@ -109,14 +110,14 @@ TEST (SfzWriter, ExactTextOfASmallInstrument)
     a.pan = -0.25f;
     a.start = 100;
     a.end = 1000;
-    a.loop = 1;
+    a.loop = smp::loopmode::loop;
     a.ls = 200;
     a.le = 900;
     a.rr = 1;
 
     auto b = makeZone (makeSample ("/x/b.wav", 2000), 0, 41, 45, 43);
     b.lovel = 64;
-    b.loop = 2;
+    b.loop = smp::loopmode::untilRelease;
     b.ls = 500;
     b.le = 500;
     b.rr = 3;
@@ -127,7 +128,7 @@ TEST (SfzWriter, ExactTextOfASmallInstrument)
     c.ampEnv = { 0.01f, 1.2f, 0.7f, 0.5f };
 
     auto z3 = makeZone (makeSample ("/x/c.wav", 500), 2, 60, 60, 60);
-    z3.loop = 1;
+    z3.loop = smp::loopmode::loop;
     z3.ls = 10;
     z3.le = 400;
     auto z4 = makeZone (makeSample ("factory:kick", 500), 2, 61, 61, 61);   // not copied
@@ -173,8 +174,8 @@ TEST (SfzWriter, RegionOpcodesAndTheirThresholds)
         { zone ([] (smp::Zone& z) { z.end = 2000; }), " loop_mode=no_loop" },
         { zone ([] (smp::Zone& z) { z.start = 500; z.end = 400; }), " offset=500 loop_mode=no_loop" },
         { zone ([] (smp::Zone& z) { z.end = 1999; }), " end=1998 loop_mode=no_loop" },
-        { zone ([] (smp::Zone& z) { z.loop = 2; z.ls = 0; z.le = 2000; }), " loop_mode=loop_sustain loop_start=0 loop_end=1999" },
-        { zone ([] (smp::Zone& z) { z.loop = 1; z.ls = 600; z.le = 500; }), " loop_mode=no_loop" },
+        { zone ([] (smp::Zone& z) { z.loop = smp::loopmode::untilRelease; z.ls = 0; z.le = 2000; }), " loop_mode=loop_sustain loop_start=0 loop_end=1999" },
+        { zone ([] (smp::Zone& z) { z.loop = smp::loopmode::loop; z.ls = 600; z.le = 500; }), " loop_mode=no_loop" },
         { zone ([] (smp::Zone& z) { z.rr = 2; }), " loop_mode=no_loop seq_length=2 seq_position=2" },
         // The float nearest 0.001 lies just above it; the one nearest 0.01 just below.
         { zone ([] (smp::Zone& z) { z.pan = 0.001f; z.gain = 0.01f; z.tune = 0.01f; }), " pan=0 loop_mode=no_loop" },
@@ -184,7 +185,7 @@ TEST (SfzWriter, RegionOpcodesAndTheirThresholds)
         EXPECT_EQ (regionTail (z), juce::String (expected));
 
     // One-shot layers carry no loop opcode on their regions.
-    EXPECT_EQ (regionTail (zone ([] (smp::Zone& z) { z.loop = 1; z.ls = 0; z.le = 100; }), true), "");
+    EXPECT_EQ (regionTail (zone ([] (smp::Zone& z) { z.loop = smp::loopmode::loop; z.ls = 0; z.le = 100; }), true), "");
 }
 
 TEST (SfzWriter, PathsAreRelativeOnlyInsideTheFilesFolder)

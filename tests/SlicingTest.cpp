@@ -33,7 +33,7 @@ smp::Instrument withZone (smp::SamplePtr sample, int start = 0, int end = 0)
     z.pan = 0.25f;
     z.start = start;
     z.end = end;
-    z.loop = 1;
+    z.loop = smp::loopmode::loop;
     z.ls = 10;
     z.le = 900;
     z.xfade = 5;

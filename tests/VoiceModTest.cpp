@@ -10,11 +10,13 @@ using namespace voicetest;
 
 namespace
 {
+    namespace filter = smp::filtertype;
+
     smp::Instrument dcInstrument (float level = 0.5f, int frames = 480000)
     {
         smp::Instrument inst;
         auto z = zoneFor (dcSample (level, frames));
-        z.loop = 1;
+        z.loop = smp::loopmode::loop;
         z.ls = 0;
         z.le = frames;
         inst.zones.push_back (z);
@@ -87,23 +89,23 @@ TEST (VoiceMod, DecayToSilenceEndsTheVoiceWithoutNoteOff)
 
 TEST (VoiceMod, EnvelopeUnitFollowsItsStages)
 {
-    smp::Engine::EnvState env { 1, 0.0f };
+    smp::EnvState env { smp::envstage::attack, 0.0f };
     const smp::EnvelopeTimes t { 0.01f, 0.1f, 0.5f, 0.2f };
     const float dt = 0.001f;
 
     for (int i = 0; i < 10; ++i)
         smp::advanceEnvelope (env, t, dt, true);
 
-    EXPECT_EQ (env.stage, 2);
+    EXPECT_EQ (env.stage, smp::envstage::decay);
     EXPECT_FLOAT_EQ (env.level, 1.0f);
 
-    for (int i = 0; i < 1000 && env.stage == 2; ++i)
+    for (int i = 0; i < 1000 && env.stage == smp::envstage::decay; ++i)
         smp::advanceEnvelope (env, t, dt, true);
 
-    EXPECT_EQ (env.stage, 3);
+    EXPECT_EQ (env.stage, smp::envstage::sustain);
     EXPECT_FLOAT_EQ (env.level, 0.5f);
 
-    env.stage = 4;
+    env.stage = smp::envstage::release;
     smp::advanceEnvelope (env, t, dt, true);
     EXPECT_NEAR (env.level, 0.5f * std::exp (-6.9f * dt / 0.2f), 1e-6f);
 
@@ -123,7 +125,7 @@ TEST (VoiceMod, SyncedLfoFollowsTheHostTempo)
     {
         auto inst = dcInstrument();
         inst.lfos[0].sync = c.sync;
-        inst.mods[0] = { 1, 2, 1.0f };   // LFO 1 -> Volume
+        inst.mods[0] = { smp::modsrc::lfo1, smp::moddst::volume, 1.0f };
 
         Rig rig;
         rig.controls.bpm = 120.0;
@@ -144,9 +146,9 @@ TEST (VoiceMod, VolumeRowsOpenAndClose)
     for (const auto& c : { Case { 1.0f, 0.0f, 1.0f }, Case { -0.5f, 0.5f, 1.0f }, Case { 0.25f, 0.75f, 1.0f } })
     {
         auto inst = dcInstrument();
-        inst.lfos[0].shape = 4;   // square: the source sits at either end
+        inst.lfos[0].shape = smp::lfoshape::square;   // the source sits at either end
         inst.lfos[0].rate = 5.0f;
-        inst.mods[7] = { 1, 2, c.amount };
+        inst.mods[7] = { smp::modsrc::lfo1, smp::moddst::volume, c.amount };
 
         Rig rig;
         rig.play (inst);
@@ -171,12 +173,14 @@ TEST (VoiceMod, KeyRowOnVolumeAndLayerVolumeRows)
 
     // Key at 127 maps to 1.058 for a volume row; with amount -1 the factor is held at 0.
     // A layer-volume row of another layer does nothing.
-    for (const auto& c : { Case { 127, 2, 1.0f, 1.0583333f }, Case { 127, 2, -1.0f, 0.0f },
-                           Case { 60, 2, 1.0f, 0.5f }, Case { 127, 14, 1.0f, 1.0583333f },
-                           Case { 127, 15, 1.0f, 1.0f } })
+    using namespace smp::moddst;
+
+    for (const auto& c : { Case { 127, volume, 1.0f, 1.0583333f }, Case { 127, volume, -1.0f, 0.0f },
+                           Case { 60, volume, 1.0f, 0.5f }, Case { 127, layerVolumeA, 1.0f, 1.0583333f },
+                           Case { 127, layerVolumeA + 1, 1.0f, 1.0f } })
     {
         auto inst = dcInstrument (0.1f);
-        inst.mods[2] = { 5, c.dst, c.amount };
+        inst.mods[2] = { smp::modsrc::key, c.dst, c.amount };
 
         Rig rig;
         rig.play (inst);
@@ -197,7 +201,7 @@ TEST (VoiceMod, ConstantPowerPan)
         auto inst = dcInstrument (g);
         inst.zones[0].pan = c.zonePan;
         inst.layers[0].pan = c.layerPan;
-        inst.mods[4] = { 6, 3, -1.0f };   // Mod Wheel -> Pan
+        inst.mods[4] = { smp::modsrc::modWheel, smp::moddst::pan, -1.0f };
 
         Rig rig;
         rig.play (inst);
@@ -233,11 +237,11 @@ TEST (VoiceMod, MutedAndSoloedOutLayersKeepRunningSilently)
 namespace
 {
     // Gain of a voice's filter for a sine at hz: steady output RMS over input RMS.
-    double filterGain (int filter, float cutoff, float res, double hz, float tone = 0.0f, int note = 60,
+    double filterGain (int type, float cutoff, float res, double hz, float tone = 0.0f, int note = 60,
                        float keyTrack = 0.0f)
     {
         smp::Instrument inst;
-        inst.layers[0].filter = filter;
+        inst.layers[0].filter = type;
         inst.layers[0].cutoff = cutoff;
         inst.layers[0].res = res;
         inst.layers[0].keyTrack = keyTrack;
@@ -257,36 +261,36 @@ TEST (VoiceMod, FilterCornersLandWhereTheyShould)
 {
     // At the corner a stage passes 1/k of the signal (low, high and band) and nulls it (notch).
     const float k0 = 2.0f, kHalf = 2.0f - 1.96f * 0.5f;
-    EXPECT_NEAR (filterGain (1, 1000.0f, 0.0f, 1000.0), 1.0 / k0, 0.005);
-    EXPECT_NEAR (filterGain (1, 1000.0f, 0.5f, 1000.0), 1.0 / kHalf, 0.005);
-    EXPECT_NEAR (filterGain (3, 1000.0f, 0.0f, 1000.0), 1.0 / k0, 0.005);
-    EXPECT_NEAR (filterGain (5, 1000.0f, 0.5f, 1000.0), 1.0 / kHalf, 0.005);
-    EXPECT_LT (filterGain (6, 1000.0f, 0.0f, 1000.0), 0.01);
+    EXPECT_NEAR (filterGain (filter::lowPass12, 1000.0f, 0.0f, 1000.0), 1.0 / k0, 0.005);
+    EXPECT_NEAR (filterGain (filter::lowPass12, 1000.0f, 0.5f, 1000.0), 1.0 / kHalf, 0.005);
+    EXPECT_NEAR (filterGain (filter::highPass12, 1000.0f, 0.0f, 1000.0), 1.0 / k0, 0.005);
+    EXPECT_NEAR (filterGain (filter::bandPass, 1000.0f, 0.5f, 1000.0), 1.0 / kHalf, 0.005);
+    EXPECT_LT (filterGain (filter::notch, 1000.0f, 0.0f, 1000.0), 0.01);
 
     // Four poles: two stages, each with 0.8 of the resonance.
     const float k24 = 2.0f - 1.96f * 0.4f;
-    EXPECT_NEAR (filterGain (2, 2000.0f, 0.5f, 2000.0), 1.0 / (k24 * k24), 0.005);
-    EXPECT_NEAR (filterGain (4, 2000.0f, 0.5f, 2000.0), 1.0 / (k24 * k24), 0.005);
+    EXPECT_NEAR (filterGain (filter::lowPass24, 2000.0f, 0.5f, 2000.0), 1.0 / (k24 * k24), 0.005);
+    EXPECT_NEAR (filterGain (filter::highPass24, 2000.0f, 0.5f, 2000.0), 1.0 / (k24 * k24), 0.005);
 
     // Slopes: 12 dB per octave for two poles, 24 dB for four, well above the corner.
-    EXPECT_NEAR (toDb (filterGain (1, 500.0f, 0.0f, 4000.0)), -36.0, 1.5);
-    EXPECT_NEAR (toDb (filterGain (2, 500.0f, 0.0f, 4000.0)), -72.0, 3.0);
-    EXPECT_NEAR (filterGain (3, 500.0f, 0.0f, 8000.0), 1.0, 0.01);
+    EXPECT_NEAR (toDb (filterGain (filter::lowPass12, 500.0f, 0.0f, 4000.0)), -36.0, 1.5);
+    EXPECT_NEAR (toDb (filterGain (filter::lowPass24, 500.0f, 0.0f, 4000.0)), -72.0, 3.0);
+    EXPECT_NEAR (filterGain (filter::highPass12, 500.0f, 0.0f, 8000.0), 1.0, 0.01);
 
     // Key tracking: an octave up moves the corner an octave up.
-    EXPECT_NEAR (filterGain (1, 1000.0f, 0.0f, 2000.0, 0.0f, 72, 1.0f), 1.0 / k0, 0.005);
+    EXPECT_NEAR (filterGain (filter::lowPass12, 1000.0f, 0.0f, 2000.0, 0.0f, 72, 1.0f), 1.0 / k0, 0.005);
 }
 
 TEST (VoiceMod, NegativeToneDarkensALayerWithoutFilter)
 {
     // "Off" with tone -0.5: a two-pole low-pass at 20000 x 2^-4 = 1250 Hz with the layer's resonance.
     const float k = 2.0f - 1.96f * 0.1f;
-    EXPECT_NEAR (filterGain (0, 20000.0f, 0.1f, 1250.0, -0.5f), 1.0 / k, 0.005);
-    EXPECT_NEAR (filterGain (0, 20000.0f, 0.1f, 5000.0, 0.0f), 1.0, 0.001);
-    EXPECT_NEAR (filterGain (0, 20000.0f, 0.1f, 5000.0, 0.5f), 1.0, 0.001);
+    EXPECT_NEAR (filterGain (filter::off, 20000.0f, 0.1f, 1250.0, -0.5f), 1.0 / k, 0.005);
+    EXPECT_NEAR (filterGain (filter::off, 20000.0f, 0.1f, 5000.0, 0.0f), 1.0, 0.001);
+    EXPECT_NEAR (filterGain (filter::off, 20000.0f, 0.1f, 5000.0, 0.5f), 1.0, 0.001);
 
     // On a filtered layer tone moves the corner by five octaves per unit.
-    EXPECT_NEAR (filterGain (1, 4000.0f, 0.0f, 1000.0, -0.4f), 0.5, 0.005);
+    EXPECT_NEAR (filterGain (filter::lowPass12, 4000.0f, 0.0f, 1000.0, -0.4f), 0.5, 0.005);
 }
 
 TEST (VoiceMod, SvfResonanceLimits)

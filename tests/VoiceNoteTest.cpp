@@ -29,7 +29,7 @@ namespace
             z.lo = lo;
             z.hi = hi;
             z.rr = take;
-            z.loop = 1;
+            z.loop = smp::loopmode::loop;
             z.ls = 0;
             z.le = 4800;
             inst.zones.push_back (z);
@@ -41,7 +41,7 @@ namespace
 
 TEST (VoiceNotes, RoundRobinInTurnCyclesPerLayer)
 {
-    auto inst = roundRobin (0, { 1, 2, 3 });
+    auto inst = roundRobin (smp::rrmode::inTurn, { 1, 2, 3 });
 
     // Another key with a two-take cycle on the same layer shares the layer's counter.
     for (int take : { 1, 2 })
@@ -69,9 +69,9 @@ TEST (VoiceNotes, RoundRobinInTurnCyclesPerLayer)
 
 TEST (VoiceNotes, RoundRobinInTurnAfterThreePressesPlaysSecondOfTwo)
 {
-    auto inst = roundRobin (0, { 1, 2, 3 });
-    inst.zones.push_back (roundRobin (0, { 1, 2 }, 64, 64).zones[0]);
-    inst.zones.push_back (roundRobin (0, { 1, 2 }, 64, 64).zones[1]);
+    auto inst = roundRobin (smp::rrmode::inTurn, { 1, 2, 3 });
+    inst.zones.push_back (roundRobin (smp::rrmode::inTurn, { 1, 2 }, 64, 64).zones[0]);
+    inst.zones.push_back (roundRobin (smp::rrmode::inTurn, { 1, 2 }, 64, 64).zones[1]);
 
     Rig rig;
     rig.play (inst);
@@ -86,7 +86,7 @@ TEST (VoiceNotes, RoundRobinInTurnAfterThreePressesPlaysSecondOfTwo)
 TEST (VoiceNotes, RoundRobinRandomStaysInsideTheCycle)
 {
     Rig rig;
-    rig.play (roundRobin (1, { 1, 2, 3 }));
+    rig.play (roundRobin (smp::rrmode::random, { 1, 2, 3 }));
 
     std::set<int> heard;
 
@@ -99,7 +99,7 @@ TEST (VoiceNotes, RoundRobinRandomStaysInsideTheCycle)
 
 TEST (VoiceNotes, MissingTakeSoundsOnlyTheZonesForEveryPress)
 {
-    auto inst = roundRobin (0, { 1, 2 });
+    auto inst = roundRobin (smp::rrmode::inTurn, { 1, 2 });
     auto missing = std::make_shared<smp::SampleData> (*dcSample (0.5f, 4800));
     missing->missing = true;
     inst.zones[0].sample = missing;   // take 1 names a missing sample
@@ -244,7 +244,7 @@ TEST (VoiceNotes, AOneShotStretchHeldAtSpeedZeroStillEndsOnNoteOff)
     {
         smp::Instrument inst;
         inst.layers[0].oneShot = true;
-        inst.layers[0].mode = 1;
+        inst.layers[0].mode = smp::playmode::stretch;
         inst.layers[0].speed = 0.0f;
         inst.zones.push_back (zoneFor (dcSample (0.2f, 9600)));
 
@@ -263,7 +263,7 @@ TEST (VoiceNotes, AOneShotStretchHeldAtSpeedZeroStillEndsOnNoteOff)
     // Moving at any speed, the one-shot plays on whatever the note-off.
     smp::Instrument moving;
     moving.layers[0].oneShot = true;
-    moving.layers[0].mode = 1;
+    moving.layers[0].mode = smp::playmode::stretch;
     moving.zones.push_back (zoneFor (dcSample (0.2f, 48000)));
     Rig rig;
     rig.play (moving);
@@ -403,7 +403,7 @@ TEST (VoiceNotes, SampleStartRowMovesTheStart)
                            Case { 0.5f, 64, 0.5 * 64.0 / 127.0 } })
     {
         smp::Instrument inst;
-        inst.mods[3] = { 4, 6, c.amount };   // Velocity -> Sample Start
+        inst.mods[3] = { smp::modsrc::velocity, smp::moddst::sampleStart, c.amount };
         auto z = zoneFor (dcSample (0.1f, 12000));
         z.start = 1000;
         z.end = 11000;
@@ -417,6 +417,36 @@ TEST (VoiceNotes, SampleStartRowMovesTheStart)
         const double startPos = 1000.0 + 10000.0 * c.expected;
         EXPECT_NEAR (v->stretchPos, startPos, 0.01) << c.amount;
         EXPECT_NEAR (v->pos, startPos + 32.0, 0.01) << c.amount;
+    }
+}
+
+// "Sample Start" is limited at 0.98 of the play range, placed in double precision.
+TEST (VoiceNotes, SampleStartLimitLandsExactly)
+{
+    struct Case { int start, end; float amount; double offset; };
+
+    for (const auto& c : { Case { 1000, 11000, 1.0f, 0.98 }, Case { 0, 3000000, 0.7f, 0.98 },
+                           Case { 5, 3000005, 0.5f, 0.5 } })
+    {
+        smp::Instrument inst;
+        inst.mods[0] = { smp::modsrc::velocity, smp::moddst::sampleStart, c.amount };
+        inst.mods[1] = { smp::modsrc::macro1, smp::moddst::sampleStart, c.amount };
+        auto z = zoneFor (dcSample (0.1f, c.end + 10));
+        z.start = c.start;
+        z.end = c.end;
+        inst.zones.push_back (z);
+
+        Rig rig;
+        rig.controls.macros[0] = c.offset < 0.9 ? 0.0f : 1.0f;
+        rig.play (inst);
+        rig.render (32, { noteOnAt (0, 60, 127) });
+        const auto* v = rig.voiceWithNote (60);
+        ASSERT_NE (v, nullptr);
+
+        const double range = (double) (c.end - c.start);
+        const double expected = (double) c.start + range * (c.offset < 0.9 ? (double) (c.amount * (127 * 0.0078740157f)) : c.offset);
+        EXPECT_NEAR (v->stretchPos, expected, 1e-9 * range) << c.end;
+        EXPECT_NEAR (v->pos, expected + 32.0, 1e-9 * range) << c.end;
     }
 }
 

@@ -9,28 +9,39 @@ using namespace voicetest;
 
 namespace
 {
-    // A voice set up by hand on a sample, as note-on leaves it, for driving the reader alone.
-    smp::Engine::Voice voiceOn (const smp::SamplePtr& s, int start, int end)
+    // Classic playback of a sample set up by hand, as note-on leaves it, for driving the reader alone.
+    struct ClassicPlay
     {
-        smp::Engine::Voice v;
-        v.active = true;
+        smp::SamplePtr sample;
+        smp::PlayRegion region;
+        double pos = 0.0;
+
+        int read (double step, float* l, float* r, int m)
+        {
+            return smp::readClassic (region, smp::loopPlays (region, false), pos, step, l, r, m);
+        }
+    };
+
+    ClassicPlay playOn (const smp::SamplePtr& s, int start, int end)
+    {
+        ClassicPlay v;
         v.sample = s;
-        v.left = s->buffer.getReadPointer (0);
-        v.frames = s->frames();
-        v.start = start;
-        v.end = end;
+        v.region.left = s->buffer.getReadPointer (0);
+        v.region.frames = s->frames();
+        v.region.start = start;
+        v.region.end = end;
         v.pos = start;
         return v;
     }
 
-    std::vector<float> readAll (smp::Engine::Voice& v, double step, int maxSamples, int* produced = nullptr)
+    std::vector<float> readAll (ClassicPlay& v, double step, int maxSamples, int* produced = nullptr)
     {
         std::vector<float> out;
         float l[32], r[32];
 
         while ((int) out.size() < maxSamples)
         {
-            const int n = smp::readClassic (v, step, l, r, 32);
+            const int n = v.read (step, l, r, 32);
             out.insert (out.end(), l, l + n);
 
             if (n < 32)
@@ -127,8 +138,8 @@ TEST (VoicePlayback, NonFiniteSettingsNeverReachThePosition)
 {
     smp::Instrument inst;
     inst.layers[0].fine = std::numeric_limits<float>::quiet_NaN();
-    inst.mods[0] = { 1, 1, std::numeric_limits<float>::infinity() };   // LFO 1 -> Pitch
-    inst.mods[1] = { 4, 1, std::numeric_limits<float>::quiet_NaN() };  // Velocity -> Pitch
+    inst.mods[0] = { smp::modsrc::lfo1, smp::moddst::pitch, std::numeric_limits<float>::infinity() };
+    inst.mods[1] = { smp::modsrc::velocity, smp::moddst::pitch, std::numeric_limits<float>::quiet_NaN() };
     inst.zones.push_back (zoneFor (sineSample (441.0, 48000)));
 
     Rig rig;
@@ -143,19 +154,19 @@ TEST (VoicePlayback, NonFiniteSettingsNeverReachThePosition)
 TEST (VoicePlayback, LoopCrossfadeBlendsIntoTheLoopStart)
 {
     const auto s = makeSample (8000, ramp);
-    auto v = voiceOn (s, 0, 8000);
-    v.loopMode = 1;
-    v.loopStart = 1000;
-    v.loopEnd = 5000;
-    v.xfade = 400;
+    auto v = playOn (s, 0, 8000);
+    v.region.loopMode = smp::loopmode::loop;
+    v.region.loopStart = 1000;
+    v.region.loopEnd = 5000;
+    v.region.xfade = 400;
     v.pos = 4800.0;
 
     float l[32], r[32];
-    ASSERT_EQ (smp::readClassic (v, 1.0, l, r, 1), 1);
+    ASSERT_EQ (v.read (1.0, l, r, 1), 1);
     EXPECT_NEAR (l[0], 0.5f * (4800.0f + 800.0f), 1e-3f);   // the even mix of frames 4800 and 800
 
     v.pos = 4999.0;
-    ASSERT_EQ (smp::readClassic (v, 1.0, l, r, 2), 2);
+    ASSERT_EQ (v.read (1.0, l, r, 2), 2);
     EXPECT_NEAR (l[0], 4999.0f + (999.0f - 4999.0f) * (399.0f / 400.0f), 1e-2f);
     EXPECT_NEAR (l[1], 1000.0f, 1e-3f);   // wrapped to the loop start with no step
     EXPECT_DOUBLE_EQ (v.pos, 1001.0);
@@ -165,7 +176,7 @@ TEST (VoicePlayback, CrossfadeIsCutToTheLeadInAndHalfTheLoop)
 {
     smp::Instrument inst;
     auto z = zoneFor (dcSample (0.1f, 8000));
-    z.loop = 1;
+    z.loop = smp::loopmode::loop;
     z.ls = 1000;
     z.le = 5000;
     z.xfade = 3000;
@@ -183,7 +194,7 @@ TEST (VoicePlayback, EndFadeCoversTheLast48OutputSamples)
 
     for (const double step : { 2.0, 0.5, 1.0 })
     {
-        auto v = voiceOn (s, 0, 1000);
+        auto v = playOn (s, 0, 1000);
         int produced = 0;
         const auto out = readAll (v, step, 100000, &produced);
         const int expected = (int) std::ceil (1000.0 / step);
@@ -200,8 +211,8 @@ TEST (VoicePlayback, EndFadeCoversTheLast48OutputSamples)
 TEST (VoicePlayback, ReverseZonePlaysBackwardsThenEnds)
 {
     const auto s = makeSample (1000, ramp);
-    auto v = voiceOn (s, 0, 1000);
-    v.reverse = true;
+    auto v = playOn (s, 0, 1000);
+    v.region.reverse = true;
     int produced = 0;
     const auto out = readAll (v, 1.0, 5000, &produced);
     ASSERT_EQ (produced, 1000);
@@ -214,11 +225,11 @@ TEST (VoicePlayback, ReverseZonePlaysBackwardsThenEnds)
     EXPECT_NEAR (out[990], 9.0f * 10.0f / 48.0f, 1e-4f);
 
     // A fraction past the mirrored start reads just before frame 0 with floor, not truncation.
-    auto w = voiceOn (s, 0, 1000);
-    w.reverse = true;
+    auto w = playOn (s, 0, 1000);
+    w.region.reverse = true;
     w.pos = 999.5;   // mirrors to -0.5
     float l[1], r[1];
-    ASSERT_EQ (smp::readClassic (w, 1.0, l, r, 1), 1);
+    ASSERT_EQ (w.read (1.0, l, r, 1), 1);
     EXPECT_NEAR (l[0], -0.0625f * (0.5f / 48.0f), 1e-5f);
 }
 
@@ -226,7 +237,7 @@ TEST (VoicePlayback, UntilReleaseLoopsWhileHeldThenPlaysToTheEnd)
 {
     smp::Instrument inst;
     auto z = zoneFor (dcSample (0.3f, 9600));
-    z.loop = 2;
+    z.loop = smp::loopmode::untilRelease;
     z.ls = 2000;
     z.le = 4000;
     inst.zones.push_back (z);
@@ -272,7 +283,7 @@ namespace
     smp::Instrument stretchInstrument (smp::SamplePtr s, float speed = 1.0f, float grainMs = 60.0f)
     {
         smp::Instrument inst;
-        inst.layers[0].mode = 1;
+        inst.layers[0].mode = smp::playmode::stretch;
         inst.layers[0].speed = speed;
         inst.layers[0].grain = grainMs;
         inst.zones.push_back (zoneFor (std::move (s)));
@@ -354,7 +365,7 @@ TEST (VoicePlayback, StretchShortLoopHoldsWhenTheAdvanceOutrunsIt)
 {
     // 4 frames per output sample at speed 8: 32 frames a sample against a 16-frame loop.
     auto inst = stretchInstrument (dcSample (0.5f, 20000, 4.0 * rate), 8.0f);
-    inst.zones[0].loop = 1;
+    inst.zones[0].loop = smp::loopmode::loop;
     inst.zones[0].ls = 1000;
     inst.zones[0].le = 1016;
 
@@ -371,7 +382,7 @@ TEST (VoicePlayback, StretchShortLoopHoldsWhenTheAdvanceOutrunsIt)
 TEST (VoicePlayback, StretchLoopKeepsPlayingAndReverseReadsFromTheEnd)
 {
     auto inst = stretchInstrument (sineSample (300.0, 24000));
-    inst.zones[0].loop = 1;
+    inst.zones[0].loop = smp::loopmode::loop;
     inst.zones[0].ls = 4000;
     inst.zones[0].le = 20000;
 

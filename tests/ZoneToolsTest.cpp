@@ -47,7 +47,7 @@ TEST_F (ZoneTools, AutoLoopFindsAPeriodicLoopInsideTheRegion)
     auto z = zoneWith (sineSample (44100, 44100.0, 441.0));
     z.start = 1000;
     auto untilRelease = z;
-    untilRelease.loop = 2;
+    untilRelease.loop = smp::loopmode::untilRelease;
     install ({ z, untilRelease });
     const auto steps = p.undoStack.size();
 

@@ -2,7 +2,7 @@
 
 // Small helpers every effect type shares.
 
-#include "model/NumberText.h"
+#include "model/RoundHalfEven.h"
 
 #include <cmath>
 
@@ -12,8 +12,6 @@ namespace qd
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr float twoPiF = 6.283185307f;
 
-// Nearest integer with halves going to the even neighbour, whatever the
-// floating-point rounding mode of the host is.
 using smp::roundHalfEven;
 
 // Fractional part, kept strictly below 1 (a tiny negative input would

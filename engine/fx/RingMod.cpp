@@ -1,4 +1,4 @@
-#include "engine/DrumFx.h"
+#include "engine/SendFx.h"
 #include "engine/fx/FxMath.h"
 
 #include <cmath>

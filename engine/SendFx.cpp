@@ -1,4 +1,4 @@
-#include "engine/DrumFx.h"
+#include "engine/SendFx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
