@@ -13,7 +13,7 @@ namespace
 {
     juce::String percentText (float x) { return juce::String (juce::roundToInt (x * 100.0f)) + "%"; }
 
-    constexpr int fxAmountDest = 10;   // "FX 1 Amount"; the other slots follow
+    constexpr int fxAmountDest = smp::moddst::fx1Amount;   // the other slots follow
 }
 
 juce::StringArray FxPanel::typeItems()

@@ -20,7 +20,8 @@ namespace
     juce::String percentText (float x) { return juce::String (juce::roundToInt (x * 100.0f)) + "%"; }
 
     // Destinations of the macro-link menu (indices into smp::Names::dests).
-    constexpr int toPitch = 1, toPan = 3, toCutoff = 4, toResonance = 5, toSpeed = 7;
+    constexpr int toPitch = smp::moddst::pitch, toPan = smp::moddst::pan, toCutoff = smp::moddst::cutoff,
+                  toResonance = smp::moddst::resonance, toSpeed = smp::moddst::stretchSpeed;
 
     // A cutoff this high on a layer whose filter was off would leave a new filter unheard.
     constexpr float openCutoff = 19000.0f;
@@ -98,7 +99,7 @@ LayerPanel::LayerPanel (Ctx& c)
                          {
                              auto& l = x.layers[(size_t) ctx->layer()];
                              l.filter = i;
-                             if (i != 0 && l.cutoff > openCutoff)
+                             if (i != smp::filtertype::off && l.cutoff > openCutoff)
                                  l.cutoff = filterCutoff;
                          });
                },

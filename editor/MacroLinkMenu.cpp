@@ -8,7 +8,7 @@ namespace smpui::macroLink
 
 namespace
 {
-    constexpr int firstMacroSource = 10;   // the sources "Macro 1".."Macro 8"
+    constexpr int firstMacroSource = smp::modsrc::macro1;
 }
 
 juce::String destName (int dest)
@@ -26,7 +26,7 @@ juce::PopupMenu build (const Ctx& ctx, int dest)
 
     bool linked = false;
     for (const auto& m : ctx.snapshot->mods)
-        linked = linked || (m.dst == dest && m.src != 0);
+        linked = linked || (m.dst == dest && m.src != smp::modsrc::none);
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Link a macro to " + name, macros);
@@ -47,7 +47,7 @@ void choose (Ctx& ctx, int dest, int result)
 
         for (auto& m : copy->mods)
         {
-            if (m.src == 0 && m.dst == 0)
+            if (m.src == smp::modsrc::none && m.dst == smp::moddst::none)
             {
                 m = { firstMacroSource + k, dest, 0.5f };
                 placed = true;

@@ -17,7 +17,7 @@ namespace
     juce::String rateText (float x) { return fixedText (x, x < 1.0f ? 2 : 1) + " Hz"; }
     juce::String percentText (float x) { return juce::String (juce::roundToInt (x * 100.0f)) + "%"; }
 
-    constexpr int lfoRateDest = 8;   // "LFO 1 Rate"; "LFO 2 Rate" follows
+    constexpr int lfoRateDest = smp::moddst::lfo1Rate;   // "LFO 2 Rate" follows
 
     // An amount this small on a new row would leave it silent.
     constexpr float unsetAmount = 0.001f;

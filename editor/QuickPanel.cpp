@@ -15,7 +15,7 @@ namespace smpui
 
 namespace
 {
-    constexpr int firstMacroSource = 10;   // the sources "Macro 1".."Macro 8"
+    constexpr int firstMacroSource = smp::modsrc::macro1;
     constexpr float glideOff = 0.004f;     // shorter glides are no glide at all
     constexpr int maxVoices = 60;          // the engine sounds no more
     constexpr int maxBend = 24;
@@ -148,7 +148,7 @@ juce::PopupMenu QuickPanel::buildMacroMenu (int macro) const
     bool any = false;
     for (const auto& m : ctx->snapshot->mods)
     {
-        if (m.src != firstMacroSource + macro || m.dst == 0)
+        if (m.src != firstMacroSource + macro || m.dst == smp::moddst::none)
             continue;
 
         if (! any)

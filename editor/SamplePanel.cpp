@@ -61,19 +61,19 @@ SamplePanel::SamplePanel (Ctx& c) : Panel (c), wave (c)
                      [] (smp::Zone& z, float d) { z.tune = juce::jlimit (-1200.0f, 1200.0f, z.tune + d); },
                      [] (float v) { return wholeNumber (v) + " ct"; },
                      "FINE TUNE in cents (hundredths of a semitone).");
-    boxes[1]->dest = 1;
+    boxes[1]->dest = smp::moddst::pitch;
 
     boxes[2] = zval (160, y, w, "GAIN", -36.0f, 18.0f, 0.0f,
                      [] (const smp::Zone& z) { return z.gain; },
                      [] (smp::Zone& z, float d) { z.gain = juce::jlimit (-60.0f, 24.0f, z.gain + d); },
                      dbText, "GAIN: this sample's own level.");
-    boxes[2]->dest = 2;
+    boxes[2]->dest = smp::moddst::volume;
 
     boxes[3] = zval (240, y, w, "PAN", -1.0f, 1.0f, 0.0f,
                      [] (const smp::Zone& z) { return z.pan; },
                      [] (smp::Zone& z, float d) { z.pan = juce::jlimit (-1.0f, 1.0f, z.pan + d); },
                      panText, "PAN: left or right.");
-    boxes[3]->dest = 3;
+    boxes[3]->dest = smp::moddst::pan;
 
     boxes[4] = zval (320, y, w, "LOW KEY", 0.0f, 127.0f, 0.0f,
                      [] (const smp::Zone& z) { return (float) z.lo; },

@@ -93,7 +93,7 @@ void WaveView::mouseDown (const juce::MouseEvent& e)
     const int n = z->sample->frames();
     const float px = e.position.x;
     const double frames[4] { (double) z->start, (double) effectiveEnd (*z), (double) z->ls, (double) z->le };
-    const int count = z->loop != 0 ? 4 : 2;
+    const int count = z->loop != smp::loopmode::off ? 4 : 2;
     float best = pickPixels;
 
     // Strictly nearer only, so a tie goes to the marker checked first.
@@ -209,7 +209,7 @@ void WaveView::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     WaveShading shading (ctx->panel, getWidth());
 
-    if (z->loop != 0 && z->le > z->ls)
+    if (z->loop != smp::loopmode::off && z->le > z->ls)
     {
         const float x1 = xOf (z->le, n);
         shading.add (xOf (z->ls, n), x1, ctx->amber.withAlpha ((juce::uint8) 0x29));
@@ -233,7 +233,7 @@ void WaveView::paint (juce::Graphics& g)
     paintMarker (g, xOf (z->start, n), "S", ctx->accentText, false);
     paintMarker (g, xOf (effectiveEnd (*z), n), "E", ctx->accentText, true);
 
-    if (z->loop != 0)
+    if (z->loop != smp::loopmode::off)
     {
         const auto c = loopMarkerColour (ctx->amber);
         paintMarker (g, xOf (z->ls, n), "L", c, false);
