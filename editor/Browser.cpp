@@ -6,7 +6,8 @@
 #include "processor/SampProcessor.h"
 
 #include <algorithm>
-#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace smpui
 {
@@ -28,19 +29,6 @@ namespace
     juce::File fileOf (const juce::String& path)
     {
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File::createFileWithoutCheckingPath (path);
-    }
-
-    // Keys and tokens are both lower case, so comparing their UTF-8 bytes
-    // finds exactly the character matches.
-    bool containsAll (const juce::String& key, const std::vector<juce::String>& tokens)
-    {
-        const char* k = key.toRawUTF8();
-
-        for (const auto& t : tokens)
-            if (std::strstr (k, t.toRawUTF8()) == nullptr)
-                return false;
-
-        return true;
     }
 
     juce::Colour darker (juce::Colour c, float factor)
@@ -227,15 +215,12 @@ void Browser::buildSearch (const juce::String& text)
         const juce::ScopedLock sl (lib.lock);
         total = (int) lib.entries.size();
 
-        for (const auto& e : lib.entries)
-        {
-            if (! containsAll (e.key, tokens))
-                continue;
+        // Built again only after a scan has published new entries.
+        if (! index.isFor (lib.entries))
+            index.build (lib.entries);
 
-            hits.push_back ({ e.path, e.isInstrument });
-            if ((int) hits.size() >= maxHits)
-                break;
-        }
+        for (const int i : index.find (tokens, maxHits))
+            hits.push_back ({ lib.entries[(size_t) i].path, lib.entries[(size_t) i].isInstrument });
     }
 
     rows.reserve (hits.size());
@@ -251,36 +236,54 @@ void Browser::buildFolder()
     rows.push_back ({ {}, upName, upRow });
 
     const auto dir = fileOf (folder);
-    struct Child { juce::File file; bool isFolder; };
+    struct Child
+    {
+        juce::String name;
+        std::string folded;   // the name in upper case, as the framework compares without case
+        bool isFolder;
+    };
     std::vector<Child> children;
 
-    if (dir.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*",
-                                                                juce::File::findFilesAndDirectories
-                                                                    | juce::File::ignoreHiddenFiles))
-            children.push_back ({ entry.getFile(), entry.isDirectory() });
+    // The listing's own entry types tell folders from files, so a folder of
+    // thousands of sounds costs no look at each file.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (dir.getFullPathName().toStdString(), error), end;
+         ! error && it != end; it.increment (error))
+    {
+        const auto fileName = it->path().filename().string();
+        if (fileName.empty() || fileName[0] == '.')   // hidden
+            continue;
 
+        std::error_code typeError;
+        auto name = juce::String::fromUTF8 (fileName.c_str());
+        auto folded = name.toUpperCase().toStdString();
+        children.push_back ({ std::move (name), std::move (folded), it->is_directory (typeError) });
+    }
+
+    // All children share the folder's path, so their names decide the order.
     std::sort (children.begin(), children.end(), [] (const Child& a, const Child& b)
     {
-        const auto& pa = a.file.getFullPathName();
-        const auto& pb = b.file.getFullPathName();
-        const int c = pa.compareIgnoreCase (pb);
-        return c != 0 ? c < 0 : pa.compare (pb) < 0;
+        if (a.folded != b.folded)
+            return a.folded < b.folded;
+        return a.name.compare (b.name) < 0;
     });
+
+    const auto base = dir.getFullPathName().trimCharactersAtEnd ("/") + "/";
 
     for (const auto& c : children)
         if (c.isFolder && (int) rows.size() < maxFolderRows)
-            rows.push_back ({ c.file.getFullPathName(), c.file.getFileName(), folderRow });
+            rows.push_back ({ base + c.name, c.name, folderRow });
 
     for (const auto& c : children)
     {
         if (c.isFolder || (int) rows.size() >= maxFolderRows)
             continue;
 
-        if (smp::isInstrumentFile (c.file))
-            rows.push_back ({ c.file.getFullPathName(), c.file.getFileName(), instrument });
-        else if (smp::isAudioFile (c.file))
-            rows.push_back ({ c.file.getFullPathName(), c.file.getFileName(), audio });
+        const auto file = juce::File::createFileWithoutCheckingPath (base + c.name);
+        if (smp::isInstrumentFile (file))
+            rows.push_back ({ file.getFullPathName(), c.name, instrument });
+        else if (smp::isAudioFile (file))
+            rows.push_back ({ file.getFullPathName(), c.name, audio });
     }
 
     header = dir.getFileName().toUpperCase();

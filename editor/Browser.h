@@ -6,6 +6,7 @@
 // as "file:" and its path, and a pop-up click offers the row menu.
 
 #include "editor/Ctx.h"
+#include "editor/SearchIndex.h"
 #include "editor/Tog.h"
 
 #include <memory>
@@ -98,6 +99,7 @@ private:
     void addToLayer (const juce::String& path);
     bool rowsMovedSinceFirstClick() const;
 
+    SearchIndex index;
     bool seenScanning = false;
     // Counts rebuilds, so a repeat click can tell that the rows moved under it.
     int rowsVersion = 0;

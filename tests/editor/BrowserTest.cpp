@@ -139,6 +139,12 @@ TEST_F (BrowserTest, SearchTakesEveryTokenInAnyOrderAndCase)
 
     searchFor ("kick   soft");
     EXPECT_EQ (rowNames(), juce::String ("kick soft.wav"));
+
+    // Neighbouring keys do not run into one another.
+    useEntries ({ "a/tic", "k/b.wav" });
+    searchFor ("tick");
+    EXPECT_EQ (rowNames(), juce::String());
+    EXPECT_EQ (browser().header, "0 FOUND IN 2 SOUNDS");
 }
 
 TEST_F (BrowserTest, SearchStopsAtFiveHundredHits)
