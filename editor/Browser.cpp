@@ -50,6 +50,9 @@ Browser::Browser (Ctx& c)
     addAndMakeVisible (search);
 
     list.setModel (this);
+    // The list keeps no keyboard focus, so Delete, Ctrl+Z and the other
+    // editor keys still reach the editor after a click on a row.
+    list.setWantsKeyboardFocus (false);
     list.setRowHeight (rowHeight);
     list.getViewport()->setSingleStepSizes (rowHeight, rowHeight);
     list.getProperties().set ("help", "Click a sound to hear it. Double-click or drag it onto the key map to use it. "

@@ -71,8 +71,6 @@ public:
     void addFolder();
     void addFolderChosen (const juce::File& chosen);
 
-    // The header text above the list.
-    const juce::String& headerText() const { return header; }
     // True when x (within a row) lies on the favourite star.
     bool onStar (int x) const;
 
