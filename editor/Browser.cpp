@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace smpui
@@ -248,10 +249,11 @@ void Browser::buildFolder()
     std::vector<Child> children;
 
     // The listing's own entry types tell folders from files, so a folder of
-    // thousands of sounds costs no look at each file.
+    // thousands of sounds costs no look at each file. A folder text from the
+    // library file that is no full path lists nothing.
     std::error_code error;
-    for (std::filesystem::directory_iterator it (dir.getFullPathName().toStdString(), error), end;
-         ! error && it != end; it.increment (error))
+    const auto where = juce::File::isAbsolutePath (folder) ? dir.getFullPathName().toStdString() : std::string();
+    for (std::filesystem::directory_iterator it (where, error), end; ! error && it != end; it.increment (error))
     {
         const auto fileName = it->path().filename().string();
         if (fileName.empty() || fileName[0] == '.')   // hidden
@@ -277,16 +279,31 @@ void Browser::buildFolder()
         if (c.isFolder && (int) rows.size() < maxFolderRows)
             rows.push_back ({ base + c.name, c.name, folderRow });
 
+    // A folder holds few kinds of extension: each is looked up once.
+    std::map<std::string, int> kindOfExtension;
+    const auto kindOf = [&kindOfExtension] (const std::string& folded)
+    {
+        const auto dot = folded.rfind ('.');
+        if (dot == std::string::npos)
+            return -1;
+
+        auto [known, isNew] = kindOfExtension.try_emplace (folded.substr (dot + 1), -1);
+        if (isNew)
+        {
+            const auto probe = juce::File::createFileWithoutCheckingPath ("/x." + juce::String::fromUTF8 (known->first.c_str()));
+            known->second = smp::isInstrumentFile (probe) ? instrument : smp::isAudioFile (probe) ? audio : -1;
+        }
+        return known->second;
+    };
+
     for (const auto& c : children)
     {
         if (c.isFolder || (int) rows.size() >= maxFolderRows)
             continue;
 
-        const auto file = juce::File::createFileWithoutCheckingPath (base + c.name);
-        if (smp::isInstrumentFile (file))
-            rows.push_back ({ file.getFullPathName(), c.name, instrument });
-        else if (smp::isAudioFile (file))
-            rows.push_back ({ file.getFullPathName(), c.name, audio });
+        const int kind = kindOf (c.folded);
+        if (kind >= 0)
+            rows.push_back ({ base + c.name, c.name, kind });
     }
 
     header = dir.getFileName().toUpperCase();
