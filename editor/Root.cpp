@@ -32,6 +32,7 @@ Root::Root (SampleQuarnProcessor& p)
 {
     browser.rebuild();
     setSize (width, height);
+    askReplace = SaveTarget::alertAsk (this);
 
     p.onStatus = [this] (const juce::String& text) { ctx.say (text); };
 

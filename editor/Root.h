@@ -15,6 +15,7 @@
 #include "editor/ModPanel.h"
 #include "editor/QuickPanel.h"
 #include "editor/SamplePanel.h"
+#include "editor/SaveTarget.h"
 #include "editor/Tog.h"
 #include "editor/Val.h"
 
@@ -50,12 +51,22 @@ public:
     void switchLook();
     void panic();
 
-    // The instrument menu and its dialogs.
+    // The instrument menu and its dialogs. The menu is built and acted on in
+    // functions of their own, and each dialog's completion is a function of
+    // the file chosen, so both can be driven without a real menu or dialog.
     void fileMenu();
     void open (bool folder);
     void save (bool withSamples);
     void exportSfz();
     void relink();
+    juce::PopupMenu buildFileMenu() const;
+    void fileMenuChosen (int id);
+    void startInstrument (int factoryIndex);   // -1: a new, empty one
+    void renameTo (const juce::String& name);
+    void openChosen (const juce::File& chosen);
+    void saveChosen (const juce::File& chosen, bool withSamples);
+    void exportChosen (const juce::File& chosen);
+    void relinkChosen (const juce::File& chosen);
 
     // The status line's text for a pointer over `hovered` (null: none).
     juce::String statusLine (juce::Component* hovered) const;
@@ -93,11 +104,17 @@ public:
     Tog* lookButton = nullptr;
     Tog* panicButton = nullptr;
 
+    // Asks before a save or export replaces a file; tests put their own here.
+    SaveTarget::Ask askReplace;
+
 private:
     void timerCallback() override;
     Tog* add (const juce::String& caption, const juce::String& help, juce::Rectangle<int> bounds);
     void repaintPages();
     juce::String loadingLine() const;
+    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int mode,
+                        std::function<void (Root&, const juce::File&)> then);
+    juce::File saveStartFile (const juce::String& extension) const;
 
     int meterPixels = 0;
     bool meterWarn = false;

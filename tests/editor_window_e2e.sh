@@ -41,11 +41,12 @@ shot() { local f; f="$work/shot-$(date +%s%N).png"; import -window root "$f"; ec
 px() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1 | tr -d '#'; }
 
 # The editor's origin and scale, from the tops of two accent shapes: the bar at
-# root (12, 10) and the lit SAMPLE tab at (255, 347).
+# root (12, 10) and the lit SAMPLE tab at (255, 347). The tab's search starts
+# right of the browser column, whose lit ALL and AUTO-PLAY switches lie higher.
 locate() {
     {
         convert "$1" -crop 60x200+0+0 -depth 8 txt:- | sed 's/^/bar /'
-        convert "$1" -crop 700x600+100+150 -depth 8 txt:- | sed 's/^/tab /'
+        convert "$1" -crop 600x600+320+150 -depth 8 txt:- | sed 's/^/tab /'
     } | awk -F'[,: ]+' '
         /#FF6A1A/ {
             x = $2; y = $3

@@ -49,6 +49,63 @@ namespace
                 break;
         }
     }
+
+    // A small library in the user folder, for the browser's folder and search views.
+    void makeLibrary()
+    {
+        const auto folder = SampleQuarnProcessor::userFolder();
+        for (auto name : { "Drums/Kick 01.wav", "Drums/Kick 02 hard.wav", "Drums/Snare Tight.wav", "Drums/Hat Open.aif",
+                           "Keys/Rhodes C3.wav", "Keys/Rhodes C4.wav", "Keys/A very long sample name that will not fit.flac",
+                           "Loops/Break 94 BPM.wav", "Loops/Sub/deep.wav", "Warm Pad.morvinsampler", "Strings.sfz",
+                           "Vox.WAV", ".hidden.wav", "read me.txt" })
+        {
+            const auto f = folder.getChildFile (name);
+            f.getParentDirectory().createDirectory();
+            f.create();
+        }
+    }
+
+    void renderBrowser (const juce::File& folder, bool dark)
+    {
+        SampleQuarnProcessor processor;
+        processor.dark = dark;
+        while (processor.library.isThreadRunning())
+            juce::Thread::sleep (10);
+
+        SampleQuarnEditor editor (processor);
+        auto& root = *editor.root;
+        auto& browser = root.browser;
+        const auto user = SampleQuarnProcessor::userFolder();
+        processor.library.favs = { user.getChildFile ("Drums/Kick 02 hard.wav").getFullPathName(),
+                                   user.getChildFile ("Warm Pad.morvinsampler").getFullPathName() };
+        const juce::String stem = juce::String (dark ? "dark" : "light") + "-1280-browser-";
+
+        root.refreshAll();
+        write (editor, folder.getChildFile (stem + "root.png"));
+
+        browser.folder = user.getFullPathName();
+        browser.rebuild();
+        browser.list.selectRow (3);
+        root.refreshAll();
+        write (editor, folder.getChildFile (stem + "folder.png"));
+
+        browser.folder = user.getChildFile ("Keys").getFullPathName();
+        browser.rebuild();
+        root.refreshAll();
+        write (editor, folder.getChildFile (stem + "keys.png"));
+        browser.folder = user.getFullPathName();
+
+        browser.search.setText ("kick", false);
+        browser.rebuild();
+        root.refreshAll();
+        write (editor, folder.getChildFile (stem + "search.png"));
+
+        browser.search.setText ({}, false);
+        browser.favsOnly = true;
+        browser.rebuild();
+        root.refreshAll();
+        write (editor, folder.getChildFile (stem + "favs.png"));
+    }
 }
 
 int main (int argc, char** argv)
@@ -77,6 +134,10 @@ int main (int argc, char** argv)
                 render (folder, dark, false, width);
             render (folder, dark, true, 1280);
         }
+
+        makeLibrary();
+        for (bool dark : { false, true })
+            renderBrowser (folder, dark);
     }
 
     home.deleteRecursively();
