@@ -7,6 +7,8 @@ juce_add_plugin(MorvinSampler
     PLUGIN_NAME "Morvin Sampler"
     COMPANY_NAME "Halden"
     COMPANY_WEBSITE "https://halden.audio"
+    # A URI: the LV2 description writes it as the maintainer's foaf:mbox.
+    COMPANY_EMAIL "mailto:info@halden.audio"
     VERSION 1.0.0
     DESCRIPTION "Sampler that maps dropped samples onto the keyboard"
     PLUGIN_MANUFACTURER_CODE Hldn
