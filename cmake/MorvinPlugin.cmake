@@ -30,6 +30,13 @@ target_compile_definitions(MorvinSampler PUBLIC
     JucePlugin_LV2URI="${MORVIN_LV2_URI}"
     JUCE_VST3_CAN_REPLACE_VST2=0)
 
+# The standalone app is our own small application class around the
+# framework's standalone window, so that it quits cleanly on signals.
+target_sources(MorvinSampler_Standalone PRIVATE
+    ${PROJECT_SOURCE_DIR}/plugin/StandaloneApp.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/QuitSignals.cpp)
+target_compile_definitions(MorvinSampler_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
 target_link_libraries(MorvinSampler PRIVATE
     morvin_core
     juce::juce_recommended_config_flags)
