@@ -87,7 +87,8 @@ echo "app did not quit"; kill -9 "$pid"; exit 1
 INNER
 chmod +x "$runner"
 
-xvfb-run -a "$runner" "$app" || fail "the app did not quit cleanly on SIG$signal"
+# Parallel tests look for a free display from different numbers (-n before -a).
+xvfb-run -n $((100 + RANDOM % 800)) -a "$runner" "$app" || fail "the app did not quit cleanly on SIG$signal"
 
 [[ -f "$settings" ]] || fail "no settings file written"
 grep -q 'name="filterState"' "$settings" || fail "the settings file lacks the instrument's state"
