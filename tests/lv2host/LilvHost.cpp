@@ -6,6 +6,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -220,6 +221,8 @@ float Instance::run (int frames, const std::vector<Event>& events)
 {
     if (instance == nullptr)
         return 0.0f;
+
+    frames = std::clamp (frames, 1, maxBlock);
 
     for (auto& port : ports)
     {

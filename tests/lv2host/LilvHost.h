@@ -117,7 +117,7 @@ private:
     LilvWorld* world = nullptr;
     const LilvPlugin* found = nullptr;
 
-    std::int32_t blockLength = 512;
+    std::int32_t blockLength = maxBlock;
     std::int32_t sequenceSize = 16384;
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
