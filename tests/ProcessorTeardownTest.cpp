@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <thread>
 
 // Hosts destroy the processor on a thread of their own (the LV2 wrapper does
@@ -87,12 +86,10 @@ TEST (ProcessorTeardown, WaitsForTheParameterTreeTimerToFinish)
     }
 }
 
-// Many rounds with the host's timing left to chance: each processor starts a
-// background load of files (as a drop on its editor would) and is then
-// destroyed from the host's thread at some moment while parameters change
-// and the message thread runs both timers and, maybe, the load's
-// completion. What this finds, it finds under AddressSanitizer.
-TEST (ProcessorTeardown, SurvivesDestructionAtAnyMomentFromAnotherThread)
+// A background load ends with a completion on the message thread that maps
+// the files and reports through the status callback. Here that callback is
+// slow and the host destroys the processor meanwhile.
+TEST (ProcessorTeardown, WaitsForALoaderCompletionToFinish)
 {
     morvin_test::TempFolder tmp { "morvin-teardown" };
     juce::StringArray files;
@@ -104,38 +101,38 @@ TEST (ProcessorTeardown, SurvivesDestructionAtAnyMomentFromAnotherThread)
         files.add (f.getFullPathName());
     }
 
-    std::mt19937 random (18);
-
-    for (int round = 0; round < 16; ++round)
+    for (int round = 0; round < 2; ++round)
     {
-        std::atomic<bool> busy { true };
-        const int lifeMs = std::uniform_int_distribution<int> (0, 150) (random);
-
+        std::atomic<bool> destroyed { false }, busy { true }, entered { false }, goneUnderneath { false };
         auto* p = new SampleQuarnProcessor();
+
+        p->onStatus = [&] (const juce::String&)
+        {
+            entered = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
+
+            if (destroyed)
+                goneUnderneath = true;
+        };
+
         p->addFilesAsync (files, 0, -1);
 
         std::thread host ([&]
         {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) lifeMs;
+            automate (*p, 0.3f);
 
-            for (int i = 0; juce::Time::getMillisecondCounter() < until || i < 2; ++i)
-            {
-                automate (*p, (float) (i % 10) / 10.0f);
-                p->processBlock (buffer, midi);
+            for (int i = 0; i < 10000 && ! entered; ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
 
             delete p;
+            destroyed = true;
             busy = false;
         });
 
         pumpWhile (busy);
         host.join();
-    }
 
-    // Whatever completion is still queued finds no processor.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (entered) << "round " << round << ": the load never completed";
+        EXPECT_FALSE (goneUnderneath) << "round " << round << ": the processor went while its loader's completion ran";
+    }
 }

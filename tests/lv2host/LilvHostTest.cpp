@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The built LV2 bundle, loaded and played the way a host does it.
 
@@ -121,22 +125,42 @@ TEST_F (Lv2Plugin, StateRestoresIntoAFreshInstance)
 }
 
 // Hosts re-create instances all the time (a new sample rate, a loaded
-// session). Each instance here gets notes and parameter changes up to the
-// moment it is freed, while the plug-in's message thread is flushing those
-// changes; half the time another instance keeps the framework alive meanwhile.
+// session). Each instance here gets notes and changes of every parameter up
+// to shortly before it is freed, while the plug-in's message thread writes
+// those changes into its parameter tree on a timer; how long the instance
+// lives on after its last block varies over two of that timer's periods, so
+// that the freeing meets the timer at all sorts of moments. Half the time
+// another instance keeps the framework alive meanwhile.
 TEST_F (Lv2Plugin, SurvivesHundredsOfInstancesComingAndGoing)
 {
     constexpr int cycles = 150;
     int sounded = 0;
+    std::mt19937 random (7);
 
-    const auto automate = [] (lv2host::Instance& instance, int cycle)
+    const auto automate = [&random] (lv2host::Instance& instance, int cycle)
     {
         const float wobble = (float) (cycle % 7) / 7.0f;
-        instance.run (block, { lv2host::Event::set (0, "macro1", wobble),
-                               lv2host::Event::set (16, "tone", wobble - 0.5f),
-                               lv2host::Event::set (32, "fxmix2", 1.0f - wobble),
-                               lv2host::Event::set (64, "lvol3", -12.0f * wobble),
-                               lv2host::Event::noteOn (100, 64, 90) });
+        std::vector<lv2host::Event> events;
+
+        for (int i = 1; i <= 8; ++i)
+        {
+            events.push_back (lv2host::Event::set (i, "macro" + std::to_string (i), wobble));
+            events.push_back (lv2host::Event::set (i, "lvol" + std::to_string (i), -6.0f * wobble));
+            events.push_back (lv2host::Event::set (i, "lmute" + std::to_string (i), 0.0f));
+        }
+
+        for (int i = 1; i <= 4; ++i)
+            events.push_back (lv2host::Event::set (20, "fxmix" + std::to_string (i), 1.0f - wobble));
+
+        // The attack stays put: a slow one would keep the next note quiet.
+        for (const char* id : { "tune", "release", "tone", "reso" })
+            events.push_back (lv2host::Event::set (30, id, wobble - 0.5f));
+
+        events.push_back (lv2host::Event::set (40, "volume", -3.0f * wobble));
+        events.push_back (lv2host::Event::noteOn (100, 64, 90));
+        instance.run (block, events);
+
+        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 40000) (random)));
     };
 
     for (int cycle = 0; cycle < cycles; ++cycle)
