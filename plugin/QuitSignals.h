@@ -5,8 +5,8 @@
 // its settings. A signal handler may do next to nothing safely: it only writes
 // a byte to a pipe whose other end the message loop watches.
 
-#include <csignal>
 #include <functional>
+#include <signal.h>
 
 namespace smp
 {
