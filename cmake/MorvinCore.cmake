@@ -31,6 +31,9 @@ target_compile_definitions(morvin_juce_config INTERFACE
     JUCE_INCLUDE_PNGLIB_CODE=0
     JUCE_INCLUDE_JPEGLIB_CODE=0
     JUCE_MODAL_LOOPS_PERMITTED=1
+    # JACK is loaded at run time, so the app also starts where it is missing.
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Morvin Sampler"
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 

@@ -7,6 +7,8 @@ juce_add_plugin(MorvinSampler
     PLUGIN_NAME "Morvin Sampler"
     COMPANY_NAME "Halden"
     COMPANY_WEBSITE "https://halden.audio"
+    # A URI: the LV2 description writes it as the maintainer's foaf:mbox.
+    COMPANY_EMAIL "mailto:info@halden.audio"
     VERSION 1.0.0
     DESCRIPTION "Sampler that maps dropped samples onto the keyboard"
     PLUGIN_MANUFACTURER_CODE Hldn
@@ -27,6 +29,13 @@ target_sources(MorvinSampler PRIVATE ${PROJECT_SOURCE_DIR}/plugin/PluginEntry.cp
 target_compile_definitions(MorvinSampler PUBLIC
     JucePlugin_LV2URI="${MORVIN_LV2_URI}"
     JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# The standalone app is our own small application class around the
+# framework's standalone window, so that it quits cleanly on signals.
+target_sources(MorvinSampler_Standalone PRIVATE
+    ${PROJECT_SOURCE_DIR}/plugin/StandaloneApp.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/QuitSignals.cpp)
+target_compile_definitions(MorvinSampler_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 target_link_libraries(MorvinSampler PRIVATE
     morvin_core

@@ -64,6 +64,11 @@ SampleQuarnProcessor::SampleQuarnProcessor()
 
 SampleQuarnProcessor::~SampleQuarnProcessor()
 {
+    // A host may destroy the processor on a thread of its own while the
+    // message thread runs this processor's timer, the parameter tree's timer
+    // or a loader completion: the message thread waits here until the last
+    // member is gone.
+    smp::MessageThreadHold::hold();
     stopTimer();
     loader.reset();
     masterReference.clear();

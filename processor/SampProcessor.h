@@ -6,6 +6,7 @@
 #include "engine/SampEngine.h"
 #include "model/SampData.h"
 #include "processor/Library.h"
+#include "processor/MessageThreadHold.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,8 +17,11 @@
 #include <memory>
 #include <vector>
 
+// The message-thread hold is a base so that it lets go only after every
+// member has been destroyed.
 class SampleQuarnProcessor : public juce::AudioProcessor,
-                             private juce::Timer
+                             private juce::Timer,
+                             private smp::MessageThreadHold
 {
 public:
     class Job;

@@ -9,8 +9,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libmpg123-dev
-    libfftw3-dev
-    libgtest-dev libbenchmark-dev
+    libfftw3-dev libjack-jackd2-dev
+    libgtest-dev libbenchmark-dev liblilv-dev jackd2
     clang libclang-rt-14-dev
     xvfb xauth matchbox-window-manager lame sox
     fonts-dejavu-core xdotool imagemagick
