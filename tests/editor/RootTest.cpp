@@ -5,6 +5,7 @@
 #include "editor/Formatters.h"
 #include "processor/Brand.h"
 
+#include <limits>
 #include <thread>
 
 using namespace edtest;
@@ -291,6 +292,32 @@ TEST (RootMeter, WidthsColoursAndDecayToSilence)
     }
     EXPECT_EQ (cycles, 39);
     EXPECT_TRUE (near (snapshot (root).getPixelAt (894, 25), ctx.control));
+}
+
+TEST (RootMeter, AnOutputThatWentInfiniteShowsFullAndFallsBack)
+{
+    Rig rig;
+    auto& root = rig.root();
+    const auto& ctx = rig.ctx();
+
+    for (float bad : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        root.level = 0.0f;
+        rig.processor.engine.peak = bad;
+        root.refreshAll();
+        EXPECT_FLOAT_EQ (root.level, smpui::Root::fullMeterLevel) << bad;
+        EXPECT_TRUE (near (snapshot (root).getPixelAt (892 + 92, 25), ctx.warning)) << bad;
+
+        // From a full bar down to nothing like any other peak: 2 x 0.82^42 < 0.0005.
+        int cycles = 0;
+        while (root.level > 0.0f && cycles < 100)
+        {
+            root.refreshAll();
+            ++cycles;
+        }
+        EXPECT_EQ (cycles, 42) << bad;
+        EXPECT_TRUE (near (snapshot (root).getPixelAt (894, 25), ctx.control)) << bad;
+    }
 }
 
 TEST (RootLook, SwitchWritesTheFileAndRepaintsDark)
