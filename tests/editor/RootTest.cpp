@@ -59,6 +59,8 @@ TEST (EditorWindow, ScalesTheRootUniformlyWithinItsLimits)
 
     auto* c = editor.getConstrainer();
     EXPECT_EQ (c->getMinimumWidth(), 960);
+    EXPECT_EQ (c->getMinimumHeight(), 600);
+    EXPECT_EQ (c->getMaximumWidth(), 2560);
     EXPECT_EQ (c->getMaximumHeight(), 1600);
     EXPECT_DOUBLE_EQ (c->getFixedAspectRatio(), 1.6);
 
