@@ -261,8 +261,15 @@ void Root::refreshAll()
     const auto info = infoLine (*ctx.snapshot, p.engine.activeVoices.load());
     const auto load = loadingLine();
 
+    // An output that went infinite or NaN reads as a peak that just fills the
+    // bar, so the meter falls back once the sound is sane again instead of
+    // staying full for as long as the editor is open.
+    auto peak = p.engine.peak.exchange (0.0f);
+    if (! std::isfinite (peak))
+        peak = fullMeterLevel;
+
     // The level decays every cycle, whether or not the meter is repainted.
-    float newLevel = juce::jmax (0.82f * level, p.engine.peak.exchange (0.0f));
+    float newLevel = juce::jmax (0.82f * level, peak);
     if (newLevel < 0.0005f)
         newLevel = 0.0f;
     level = newLevel;

@@ -32,6 +32,7 @@ public:
     static constexpr int width = 1280;
     static constexpr int height = 800;
     static constexpr int refreshMs = 33;
+    static constexpr float fullMeterLevel = 2.0f;   // +6 dB: the meter's bar is full
     static const juce::Rectangle<int> mapBounds;
     static const juce::Rectangle<int> pageBounds;
     static const juce::Rectangle<int> headerTextBounds;   // info, loading lines and meter

@@ -5,6 +5,9 @@
 #include "editor/Formatters.h"
 #include "processor/Brand.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <thread>
 
 using namespace edtest;
@@ -56,6 +59,8 @@ TEST (EditorWindow, ScalesTheRootUniformlyWithinItsLimits)
 
     auto* c = editor.getConstrainer();
     EXPECT_EQ (c->getMinimumWidth(), 960);
+    EXPECT_EQ (c->getMinimumHeight(), 600);
+    EXPECT_EQ (c->getMaximumWidth(), 2560);
     EXPECT_EQ (c->getMaximumHeight(), 1600);
     EXPECT_DOUBLE_EQ (c->getFixedAspectRatio(), 1.6);
 
@@ -293,6 +298,32 @@ TEST (RootMeter, WidthsColoursAndDecayToSilence)
     EXPECT_TRUE (near (snapshot (root).getPixelAt (894, 25), ctx.control));
 }
 
+TEST (RootMeter, AnOutputThatWentInfiniteShowsFullAndFallsBack)
+{
+    Rig rig;
+    auto& root = rig.root();
+    const auto& ctx = rig.ctx();
+
+    for (float bad : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        root.level = 0.0f;
+        rig.processor.engine.peak = bad;
+        root.refreshAll();
+        EXPECT_FLOAT_EQ (root.level, smpui::Root::fullMeterLevel) << bad;
+        EXPECT_TRUE (near (snapshot (root).getPixelAt (892 + 92, 25), ctx.warning)) << bad;
+
+        // From a full bar down to nothing like any other peak: 2 x 0.82^42 < 0.0005.
+        int cycles = 0;
+        while (root.level > 0.0f && cycles < 100)
+        {
+            root.refreshAll();
+            ++cycles;
+        }
+        EXPECT_EQ (cycles, 42) << bad;
+        EXPECT_TRUE (near (snapshot (root).getPixelAt (894, 25), ctx.control)) << bad;
+    }
+}
+
 TEST (RootLook, SwitchWritesTheFileAndRepaintsDark)
 {
     const auto file = qw::brand::appDataFile ("Look.txt", "Look.txt");
@@ -375,6 +406,135 @@ TEST (RootRefresh, RepaintsTheHeaderButtonsWhenHistoryChanges)
     rig.processor.selection = { -1, 1, 9999, 0 };
     root.refreshAll();
     EXPECT_EQ (rig.processor.selection, (std::vector<int> { 1, 0 }));
+}
+
+namespace
+{
+    // Stands in for the root's painting and keeps every area of the root that
+    // was asked to repaint, in the root's own coordinates.
+    struct RepaintLog : juce::CachedComponentImage
+    {
+        std::vector<juce::Rectangle<int>> areas;
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.push_back ({ 0, 0, smpui::Root::width, smpui::Root::height }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+        void releaseResources() override {}
+    };
+}
+
+TEST (RootRefresh, ACycleRepaintsOnlyWhatChanged)
+{
+    Rig rig;
+    auto& root = rig.root();
+    auto& p = rig.processor;
+    auto* log = new RepaintLog();
+    root.setCachedComponentImage (log);   // the root owns it from here
+
+    const juce::Rectangle<int> header { 630, 0, 360, 50 }, status { 0, 774, 1280, 26 }, tabs { 254, 56, 808, 34 },
+                               keys { 254, 302, 808, 38 }, volume { 994, 6, 76, 40 }, name { 212, 11, 288, 30 },
+                               undo { 506, 11, 58, 30 }, map = smpui::Root::mapBounds, page = smpui::Root::pageBounds;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<juce::Rectangle<int>> areas;   // each must be repainted, and nothing outside them
+    };
+
+    const Case cases[] {
+        { "nothing", [] {}, {} },
+        { "a peak", [&] { p.engine.peak = 0.5f; }, { header } },
+        { "a status message", [&] { rig.ctx().say ("Hello"); }, { status } },
+        { "the selection", [&] { p.selection = { 0 }; }, { map, tabs, page } },
+        { "the layer", [&] { p.currentLayer = 2; }, { map, tabs, page } },
+        { "the solo mask", [&] { p.soloMask = 4u; }, { tabs } },
+        { "a layer mute", [&] { p.apvts.getRawParameterValue ("lmute3")->store (1.0f); }, { tabs } },
+        { "a held key", [&] { p.engine.heldKeys[1] = 4u; }, { keys } },
+        { "the voice count", [&] { p.engine.activeVoices = 3; }, { header } },
+        { "the volume", [&] { p.apvts.getRawParameterValue ("volume")->store (-3.0f); }, { volume } },
+        { "an edit", [&]
+          {
+              auto copy = std::make_shared<smp::Instrument> (*p.current);
+              copy->name = "Renamed";
+              p.commit (std::move (copy), 0);
+          }, { map, tabs, page, name, undo } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Let the meter fall silent first, so that only this change is left to show.
+        root.level = 0.0f;
+        root.refreshAll();
+        root.refreshAll();
+        log->areas.clear();
+
+        c.change();
+        root.refreshAll();
+
+        for (const auto& want : c.areas)
+            EXPECT_TRUE (std::any_of (log->areas.begin(), log->areas.end(), [&] (auto a) { return a.contains (want); }))
+                << c.what << " leaves " << want.toString() << " as it was";
+
+        for (const auto& got : log->areas)
+            EXPECT_TRUE (std::any_of (c.areas.begin(), c.areas.end(), [&] (auto a) { return a.contains (got); }))
+                << c.what << " also repaints " << got.toString();
+
+        // The same state again repaints nothing.
+        root.level = 0.0f;
+        root.refreshAll();
+        log->areas.clear();
+        root.refreshAll();
+        EXPECT_TRUE (log->areas.empty()) << c.what << ", a second time";
+    }
+
+    root.setCachedComponentImage (nullptr);
+}
+
+TEST (RootLook, ASwitchedLookPaintsLikeAnEditorOpenedInIt)
+{
+    // Views that keep drawings of their own (knob bodies, zone sprites, wave
+    // images) must not show the old look's colours after the switch.
+    for (const bool startDark : { false, true })
+    {
+        for (int page = 0; page < 4; ++page)
+        {
+            juce::Image switched, opened;
+            {
+                Rig rig (startDark);
+                rig.processor.selection = { 0 };
+                rig.root().selectPage (page);
+                rig.root().refreshAll();
+                snapshot (rig.root());   // let every view draw and keep what it keeps
+                rig.root().switchLook();
+                rig.ctx().say ({});
+                rig.root().refreshAll();
+                switched = snapshot (rig.root());
+            }
+            {
+                Rig rig (! startDark);
+                rig.processor.selection = { 0 };
+                rig.root().selectPage (page);
+                rig.root().refreshAll();
+                opened = snapshot (rig.root());
+            }
+
+            int differing = 0;
+            juce::Rectangle<int> where;
+            for (int y = 0; y < smpui::Root::height; ++y)
+                for (int x = 0; x < smpui::Root::width; ++x)
+                    if (switched.getPixelAt (x, y) != opened.getPixelAt (x, y))
+                    {
+                        ++differing;
+                        where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                    }
+
+            EXPECT_EQ (differing, 0) << (startDark ? "to light" : "to dark") << ", page " << page
+                                     << ": within " << where.toString();
+        }
+    }
+
+    qw::brand::appDataFile ("Look.txt", "Look.txt").deleteFile();
 }
 
 TEST (EditorLifetime, OpensAndClosesWhileAudioRuns)
