@@ -79,7 +79,7 @@ ModPanel::ModPanel (Ctx& c)
         const auto row = (size_t) r;
         auto& controls = rows[row];
 
-        controls.source = add<Pick> (juce::Rectangle<int> (at.x + 22, at.y, 128, 26), juce::String(),
+        controls.source = add<Pick> (juce::Rectangle<int> (at.x + sourceColumn.x, at.y, sourceColumn.width, 26), juce::String(),
             [] { return smp::Names::sources; },
             [this, row] { return ctx->snapshot->mods[row].src; },
             [this, row] (int v)
@@ -98,7 +98,7 @@ ModPanel::ModPanel (Ctx& c)
         controls.source->compact = true;
         controls.source->columns = 2;
 
-        controls.destination = add<Pick> (juce::Rectangle<int> (at.x + 154, at.y, 148, 26), juce::String(),
+        controls.destination = add<Pick> (juce::Rectangle<int> (at.x + destinationColumn.x, at.y, destinationColumn.width, 26), juce::String(),
             [] { return smp::Names::dests; },
             [this, row] { return ctx->snapshot->mods[row].dst; },
             [this, row] (int v) { editInstrument (*ctx, 0, [row, v] (smp::Instrument& m) { m.mods[row].dst = v; }); },
@@ -107,7 +107,7 @@ ModPanel::ModPanel (Ctx& c)
         controls.destination->columns = 2;
 
         const int amountId = nextMergeId();
-        controls.amount = add<Val> (juce::Rectangle<int> (at.x + 306, at.y, 70, 26), juce::String(), -1.0f, 1.0f, 0.0f,
+        controls.amount = add<Val> (juce::Rectangle<int> (at.x + amountColumn.x, at.y, amountColumn.width, 26), juce::String(), -1.0f, 1.0f, 0.0f,
             [this, row] { return ctx->snapshot->mods[row].amt; },
             [this, row, amountId] (float v)
             {
@@ -118,7 +118,7 @@ ModPanel::ModPanel (Ctx& c)
             "Cutoff: 100% = six octaves.");
         controls.amount->compact = true;
 
-        controls.clear = add<Tog> (juce::Rectangle<int> (at.x + 380, at.y, 24, 26), "x", "Clear this row.");
+        controls.clear = add<Tog> (juce::Rectangle<int> (at.x + clearColumn.x, at.y, clearColumn.width, 26), "x", "Clear this row.");
         controls.clear->onClick = [this, row] (const juce::MouseEvent&)
         {
             editInstrument (*ctx, 0, [row] (smp::Instrument& m) { m.mods[row] = smp::Mod {}; });
@@ -153,7 +153,14 @@ void ModPanel::paint (juce::Graphics& g)
     g.drawText ("LFO 1", 0, 0, 300, 16, juce::Justification::centredLeft, false);
     g.drawText ("LFO 2", 270, 0, 300, 16, juce::Justification::centredLeft, false);
     g.drawText ("MODULATION ENVELOPE", 540, 0, 300, 16, juce::Justification::centredLeft, false);
-    g.drawText (rowsHeader, 0, 92, 800, 16, juce::Justification::centredLeft, false);
+    // Each name is placed by itself: runs of spaces would put it wherever the typeface's widths take it.
+    g.drawText (rowsTitle, 0, 92, 800, 16, juce::Justification::centredLeft, false);
+    const int named = rowOrigin (8).x;
+    for (const auto& name : columnNames)
+    {
+        const int x = named + name.column.x;
+        g.drawText (name.text, x, 92, 800 - x, 16, juce::Justification::centredLeft, false);
+    }
 
     g.setColour (ctx->textDim);
     for (int r = 0; r < smp::Instrument::numMods; ++r)

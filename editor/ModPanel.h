@@ -30,6 +30,11 @@ public:
     // Where row r (0..15) lies: rows 1 to 8 on the left, 9 to 16 on the right.
     static juce::Point<int> rowOrigin (int row);
 
+    // Where a row's controls lie from its origin, and how wide they are.
+    struct Column { int x, width; };
+    static constexpr Column sourceColumn { 22, 128 }, destinationColumn { 154, 148 }, amountColumn { 306, 70 },
+                            clearColumn { 380, 24 };
+
     // The controls of one row, also owned in `items`.
     struct Row
     {
@@ -40,8 +45,12 @@ public:
     };
     std::array<Row, smp::Instrument::numMods> rows;
 
-    static constexpr const char* rowsHeader =
-        "WHAT MOVES WHAT            SOURCE                               DESTINATION                               AMOUNT";
+    // The rows' title, and the names of their columns: each name sits over
+    // its column of rows 9 to 16, clear of the title over rows 1 to 8.
+    static constexpr const char* rowsTitle = "WHAT MOVES WHAT";
+    struct ColumnName { const char* text; Column column; };
+    static constexpr ColumnName columnNames[] { { "SOURCE", sourceColumn }, { "DESTINATION", destinationColumn },
+                                                { "AMOUNT", amountColumn } };
     static constexpr const char* tip =
         "Quickest way in: right-click a control on the other tabs and choose a macro. MPE controllers: switch MPE on "
         "(right) and use Pressure and Slide here.";

@@ -150,7 +150,30 @@ TEST_F (ModPage, RestartPerNoteFlipsItsOwnLfo)
     EXPECT_TRUE (edtest::control<smpui::Tog> (page, "RESTART PER NOTE", 0).on);
 }
 
-struct ModPagePixels : ::testing::TestWithParam<bool> {};
+struct ModPagePixels : ::testing::TestWithParam<bool>
+{
+    // The stretches of x (page coordinates) where `strip` holds ink of `colour`,
+    // letters and the spaces between the words of one name merged.
+    static std::vector<juce::Range<int>> inkRuns (const juce::Image& picture, juce::Rectangle<int> strip, juce::Colour colour)
+    {
+        constexpr int wordGap = 8;
+        std::vector<juce::Range<int>> runs;
+
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+        {
+            if (edtest::countNear (picture, { x, strip.getY(), 1, strip.getHeight() }, colour, 40) == 0)
+                continue;
+
+            const int at = x - 254;
+            if (! runs.empty() && at - runs.back().getEnd() <= wordGap)
+                runs.back().setEnd (at + 1);
+            else
+                runs.push_back ({ at, at + 1 });
+        }
+
+        return runs;
+    }
+};
 
 TEST_P (ModPagePixels, DrawsHeadersRowNumbersAndTheRows)
 {
@@ -180,6 +203,21 @@ TEST_P (ModPagePixels, DrawsHeadersRowNumbersAndTheRows)
     EXPECT_GT (edtest::countNear (picture, at (o.x + 306, o.y, 70, 26), ctx.accentText, 40), 10);
     EXPECT_GT (edtest::countNear (picture, at (o.x + 380, o.y, 24, 26), ctx.text, 40), 2);
     EXPECT_GT (edtest::countNear (picture, at (0, 360, 500, 18), ctx.textDim, 40), 20);
+
+    // The rows' title, then each column's name over that column of rows 9 to 16.
+    auto& page = dynamic_cast<smpui::ModPanel&> (*rig.root().pages[2]);
+    const auto& named = page.rows[8];
+    const juce::Rectangle<int> columns[] { named.source->getBounds(), named.destination->getBounds(),
+                                           named.amount->getBounds() };
+    const auto runs = inkRuns (picture, at (0, 92, 808, 16), ctx.accentText);
+    ASSERT_EQ (runs.size(), 4u);
+    EXPECT_LE (runs[0].getStart(), 2) << "the title starts the line";
+    EXPECT_LT (runs[0].getEnd(), columns[0].getX()) << "the title stays clear of the names";
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR (runs[(size_t) c + 1].getStart(), columns[c].getX(), 2) << c;
+        EXPECT_LE (runs[(size_t) c + 1].getEnd(), columns[c].getRight()) << c;
+    }
 
     edtest::keepPicture (rig.root(), juce::String ("mod-page-") + (GetParam() ? "dark" : "light"));
 }
