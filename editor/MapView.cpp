@@ -4,6 +4,7 @@
 #include "editor/Fonts.h"
 #include "editor/LayerColour.h"
 #include "editor/PopupClick.h"
+#include "editor/SelectedZones.h"
 #include "processor/SampProcessor.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void MapView::mouseDown (const juce::MouseEvent& e)
         if (at == sel.end())
             sel.insert (sel.begin(), i);
         else
-            sel.erase (at);
+            sel.erase (std::remove (sel.begin(), sel.end(), i), sel.end());   // listed twice, still out
     }
     else if (at == sel.end())
     {
@@ -284,7 +285,7 @@ void MapView::menu (int zone, int key)
 
 juce::PopupMenu MapView::buildMenu (const MenuTarget& target) const
 {
-    const int selected = (int) target.selection.size();
+    const int selected = (int) selectedZones (target.selection, *ctx.snapshot).size();
     juce::PopupMenu menu;
 
     menu.addItem (deleteItem, selected < 2 ? juce::String ("Delete this zone")
@@ -316,13 +317,11 @@ void MapView::menuChosen (const MenuTarget& target, int result)
     if (result == deleteItem)
     {
         auto copy = std::make_shared<smp::Instrument> (*proc.current);
-        auto indices = sel;
+        auto indices = selectedZones (sel, *copy);
         std::sort (indices.begin(), indices.end(), std::greater<int>());
-        indices.erase (std::unique (indices.begin(), indices.end()), indices.end());
 
         for (int i : indices)
-            if (valid (i, *copy))
-                copy->zones.erase (copy->zones.begin() + i);
+            copy->zones.erase (copy->zones.begin() + i);
 
         proc.commit (std::move (copy), 0);
         ctx.pull();
@@ -340,11 +339,12 @@ void MapView::menuChosen (const MenuTarget& target, int result)
     }
     else if (result == loopItem)
     {
-        ctx.say (juce::String (proc.autoLoop (sel)) + " looped");
+        ctx.say (juce::String (proc.autoLoop (selectedZones (sel, *proc.current))) + " looped");
     }
     else if (result == pitchItem)
     {
-        ctx.say (proc.detectRoot (sel) > 0 ? "Root note set from the sound" : "No clear pitch in that sound");
+        ctx.say (proc.detectRoot (selectedZones (sel, *proc.current)) > 0 ? "Root note set from the sound"
+                                                                          : "No clear pitch in that sound");
     }
     else if (result >= sliceHitsItem && result <= slice32Item)
     {

@@ -4,6 +4,7 @@
 #include "editor/Formatters.h"
 #include "editor/MergeId.h"
 #include "editor/PrimaryZone.h"
+#include "editor/SelectedZones.h"
 #include "model/Names.h"
 #include "processor/SampProcessor.h"
 
@@ -19,19 +20,6 @@ const char* const SamplePanel::noEqualPiecesText = "Couldn't slice that into equ
 
 namespace
 {
-    // The selected indices that name a zone of `instrument`, each once, in
-    // selection order: a repeated index must not get an edit twice.
-    std::vector<int> selectedZones (const std::vector<int>& selection, const smp::Instrument& instrument)
-    {
-        std::vector<int> out;
-
-        for (int i : selection)
-            if (i >= 0 && i < (int) instrument.zones.size() && std::find (out.begin(), out.end(), i) == out.end())
-                out.push_back (i);
-
-        return out;
-    }
-
     juce::String noteName (float v)
     {
         return juce::MidiMessage::getMidiNoteName (juce::jlimit (0, 127, juce::roundToInt (v)), true, true, 3);

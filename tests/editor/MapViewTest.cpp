@@ -486,6 +486,54 @@ TEST_F (KeyMap, ZoneCommandsSayWhatTheyDid)
     EXPECT_EQ (p.undoStack.size(), steps);
 }
 
+TEST_F (KeyMap, AZoneListedTwiceInTheSelectionCountsOnce)
+{
+    auto& p = rig.processor;
+    const auto shift = ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier);
+
+    // Shift on a zone takes it out of the selection, however often it is listed.
+    p.selection = { 5, 0, 5 };
+    press (map(), 445, 100, shift);
+    EXPECT_EQ (p.selection, (std::vector<int> { 0 }));
+
+    // One zone, listed twice: the menu offers to delete that one zone.
+    p.selection = { 5, 5 };
+    press (map(), 445, 100, right);
+    ASSERT_TRUE (closeMenus());
+    const auto menu = map().buildMenu (map().opened);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Delete this zone");
+
+    // The tools look at it once too.
+    auto tone = std::make_shared<smp::SampleData>();
+    tone->name = "Tone";
+    tone->sampleRate = 44100.0;
+    tone->pitch = 57.0f;
+    tone->buffer.setSize (1, 44100);
+    for (int i = 0; i < 44100; ++i)
+        tone->buffer.setSample (0, i, 0.5f * (float) std::sin (i * 2.0 * juce::MathConstants<double>::pi * 220.0 / 44100.0));
+
+    smp::Instrument i;
+    i.zones = { zone (0, 10, 20), zone (0, 30, 40, 1, 127, tone) };
+    use (i);
+
+    const struct { int item; const char* status; } cases[] {
+        { Map::loopItem, "1 looped" },
+        { Map::pitchItem, "Root note set from the sound" },
+    };
+    for (const auto& c : cases)
+    {
+        Map::MenuTarget target;
+        target.zone = 1;
+        target.selection = { 1, 1, 0 };
+        map().menuChosen (target, c.item);
+        EXPECT_EQ (rig.ctx().status, c.status);
+    }
+    EXPECT_EQ (now().zones[1].loop, 1);
+    EXPECT_EQ (now().zones[1].root, 57);
+}
+
 TEST_F (KeyMap, TakesBrowserRowsOnly)
 {
     using SD = juce::DragAndDropTarget::SourceDetails;
