@@ -15,8 +15,9 @@ namespace
     // several additions in flight, so the result is the same on every build;
     // the lanes meet in double. A CPU with AVX-512 or AVX2 runs the same lanes
     // in wider registers; fused multiply-adds are kept out, so the sums stay
-    // bit-identical.
-   #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
+    // bit-identical. Sanitizer runtimes start too late for the clones' resolver,
+    // so sanitizer builds keep the plain loop.
+   #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__) && ! defined (MORVIN_SANITIZE)
     __attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off")))
    #endif
     double squaredDifference (const float* a, const float* b, int n) noexcept
