@@ -10,7 +10,8 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth matchbox-window-manager lame
+    xvfb xauth matchbox-window-manager lame sox
+    clang libclang-rt-14-dev
 )
 
 missing=()
