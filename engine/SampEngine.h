@@ -2,12 +2,13 @@
 
 // The sound engine: every voice, effect slot and buffer it will ever use is
 // held here from construction, so the audio thread never allocates, frees a
-// snapshot or waits for a lock. Other threads reach it only through the doors
-// below (setInstrument, audition, reclaim, pushKey, panic) and read the
-// published atomics.
+// snapshot or a sample, or waits for a lock. Other threads reach it only
+// through the doors below (setInstrument, audition, reclaim, pushKey, panic)
+// and read the published atomics.
 
 #include "engine/Controls.h"
 #include "engine/DrumFx.h"
+#include "engine/MidiPiece.h"
 #include "model/SampData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,6 +29,7 @@ public:
     static constexpr int chunkSize = 32;
     static constexpr int maxBuses = 8;
     static constexpr int keyQueueSize = 64;
+    static constexpr int retireQueueSize = 8 * maxVoices;
 
     struct KeyEvent
     {
@@ -65,6 +67,7 @@ public:
         float fade = 1.0f;
         uint64_t stamp = 0;
         SamplePtr sample;
+        int zone = -1;           // index of the zone it started from in that snapshot, -1 if none
         const float* left = nullptr;
         const float* right = nullptr;
         int frames = 0;
@@ -94,9 +97,12 @@ public:
 
     //==============================================================================
     // Audio thread. left/right hold eight channel pointers (null for a bus that
-    // gives no audio); n is cut to maxBlock.
+    // gives no audio); n is cut to maxBlock. The events come from a whole
+    // buffer or from one piece of a longer host block.
     void process (float* const* left, float* const* right, int busCount, int n,
                   const juce::MidiBuffer& midi, const Controls& controls) noexcept;
+    void process (float* const* left, float* const* right, int busCount, int n,
+                  const MidiPiece& midi, const Controls& controls) noexcept;
 
     //==============================================================================
     // Message thread.
@@ -152,6 +158,12 @@ public:
 
     std::atomic<bool> panic { false };
 
+    // Samples of ended voices that the playing snapshot may not hold, handed
+    // to the message thread so that the audio thread never frees one: single
+    // writer (audio thread), single reader (setInstrument and reclaim).
+    juce::AbstractFifo retireFifo { retireQueueSize };
+    std::array<SamplePtr, retireQueueSize> retired {};
+
     //==============================================================================
     // The engine's one random generator (xorshift32).
     float nextRandom() noexcept
@@ -195,7 +207,11 @@ private:
     Voice& claimVoiceSlot (const Instrument& inst) noexcept;
     void startVoice (Voice& v, const Instrument& inst, const Controls& controls, const Zone& zone,
                      int channel, int note, float velocity) noexcept;
-    static void freeVoice (Voice& v) noexcept;
+    void freeVoice (Voice& v) noexcept;
+
+    // Drops a voice's sample reference without freeing the sample here.
+    void releaseSample (Voice& v) noexcept;
+    void dropRetiredSamples();
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

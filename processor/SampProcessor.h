@@ -153,7 +153,6 @@ public:
     std::function<juce::uint32()> millisecondClock { [] { return juce::Time::getMillisecondCounter(); } };
     juce::CriticalSection cacheLock;
     std::map<juce::String, smp::SamplePtr> sampleCache;
-    juce::MidiBuffer chunkMidi;
     std::unique_ptr<Job> loader;
     std::atomic<bool> loading { false };
     std::atomic<int> loadDone { 0 };

@@ -199,13 +199,13 @@ TEST (BlockSplitter, LongBlocksAreCutWithMidiRetimed)
 
     auto split = [] (int n, const std::vector<int>& eventPositions)
     {
-        juce::MidiBuffer midi, scratch;
+        juce::MidiBuffer midi;
         int note = 0;
         for (int pos : eventPositions)
             midi.addEvent (juce::MidiMessage::noteOn (1, note++, 1.0f), pos);
 
         std::vector<Piece> pieces;
-        smp::forEachPiece (n, midi, scratch, 4096, [&] (int offset, int length, const juce::MidiBuffer& m)
+        smp::forEachPiece (n, midi, 4096, [&] (int offset, int length, const smp::MidiPiece& m)
         {
             Piece piece { offset, length, {}, {} };
             for (const auto meta : m)
