@@ -196,7 +196,7 @@ TEST_F (State, UnreadableBlocksChangeNothing)
     blocks.emplace_back();
 
     // Cut anywhere, the last closing tag included.
-    for (size_t cut = 1; cut + 1 < good.getSize(); cut += cut + 30 < good.getSize() ? 13 : 1)
+    for (size_t cut = 1; cut + 1 < good.getSize(); cut += cut + 30 < good.getSize() ? 13u : 1u)
         blocks.emplace_back (bytes, cut);
 
     juce::MemoryBlock wrongMagic (good);
@@ -409,7 +409,7 @@ TEST_F (State, SampleLoaderCachesReadsAndGivesPlaceholders)
     const auto junk = folder.getChildFile ("Junk.wav");
     junk.replaceWithText ("not audio at all");
 
-    for (const juce::String path : { junk.getFullPathName(), folder.getFullPathName(),
+    for (const juce::String& path : { junk.getFullPathName(), folder.getFullPathName(),
                                      folder.getChildFile ("None.wav").getFullPathName(), juce::String ("Rel/a.wav"),
                                      juce::String() })
     {
