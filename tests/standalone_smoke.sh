@@ -7,6 +7,11 @@ home="$2/standalone"
 rm -rf "$home" && mkdir -p "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 
+# Under AddressSanitizer: the system libraries the app loads for sound and
+# display (and unloads again) keep one-time allocations the leak check can no
+# longer place, so only the unit tests check for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 runner=$(mktemp)
 cat > "$runner" <<'INNER'
 #!/usr/bin/env bash
