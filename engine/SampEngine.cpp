@@ -78,6 +78,7 @@ void Engine::reclaim()
 
 void Engine::dropRetiredSamples()
 {
+    const std::lock_guard<std::mutex> sl (drainLock);
     const int ready = retireFifo.getNumReady();
 
     if (ready <= 0)

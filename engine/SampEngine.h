@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace smp
 {
@@ -160,9 +161,11 @@ public:
 
     // Samples of ended voices that the playing snapshot may not hold, handed
     // to the message thread so that the audio thread never frees one: single
-    // writer (audio thread), single reader (setInstrument and reclaim).
+    // writer (audio thread); setInstrument and reclaim read it one at a time
+    // under drainLock, which the audio thread never takes.
     juce::AbstractFifo retireFifo { retireQueueSize };
     std::array<SamplePtr, retireQueueSize> retired {};
+    std::mutex drainLock;
 
     //==============================================================================
     // The engine's one random generator (xorshift32).
