@@ -69,3 +69,12 @@ foreach(module IN LISTS MORVIN_JUCE_MODULES)
     target_compile_definitions(morvin_core PUBLIC
         $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
+
+# The framework's FLAC reader shifts negative samples left, which both
+# compilers define (as C++20 does); the sanitizer build lets that one check go
+# for the framework's audio formats alone.
+if(MORVIN_SANITIZE STREQUAL "address")
+    get_target_property(MORVIN_JUCE_MODULE_PATH juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties(${MORVIN_JUCE_MODULE_PATH}/juce_audio_formats/juce_audio_formats.cpp
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+endif()

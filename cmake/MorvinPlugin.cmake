@@ -40,3 +40,14 @@ target_compile_definitions(MorvinSampler_Standalone PRIVATE JUCE_USE_CUSTOM_PLUG
 target_link_libraries(MorvinSampler PRIVATE
     morvin_core
     juce::juce_recommended_config_flags)
+
+# clang links its sanitizer runtimes into executables only, so the plug-in
+# modules of a sanitizer build leave the runtime's symbols to the (equally
+# built) program that loads them.
+if(MORVIN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    foreach(format VST3 LV2)
+        if(TARGET MorvinSampler_${format})
+            target_link_options(MorvinSampler_${format} PRIVATE "-Wl,-z,undefs")
+        endif()
+    endforeach()
+endif()

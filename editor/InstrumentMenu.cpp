@@ -61,7 +61,7 @@ juce::PopupMenu Root::buildFileMenu() const
     m.addItem (openFolderId, "Open a folder of samples...");
     m.addSubMenu ("Built-in instruments", factory);
     m.addSeparator();
-    m.addItem (saveId, "Save", isOpenFile (ctx.processor.currentFile));
+    m.addItem (saveId, "Save", isOpenFile (ctx.processor.currentFile.get()));
     m.addItem (saveAsId, "Save as...");
     m.addItem (saveWithSamplesId, "Save with its samples...  (one folder you can move, back up or share)");
     m.addItem (exportId, "Export as SFZ...");
@@ -99,8 +99,9 @@ void Root::fileMenuChosen (int id)
         open (true);
     else if (id == saveId)
     {
-        const auto file = juce::File::createFileWithoutCheckingPath (p.currentFile);
-        const bool saved = juce::File::isAbsolutePath (p.currentFile) && p.saveInstrument (file, false);
+        const auto path = p.currentFile.get();
+        const auto file = juce::File::createFileWithoutCheckingPath (path);
+        const bool saved = juce::File::isAbsolutePath (path) && p.saveInstrument (file, false);
         ctx.say (saved ? "Saved " + file.getFileName() : juce::String ("Couldn't save"));
     }
     else if (id == saveAsId)
@@ -137,7 +138,7 @@ void Root::startInstrument (int factoryIndex)
                                   : std::make_shared<smp::Instrument> (smp::factoryInstrument (factoryIndex));
     p.commit (std::move (fresh), 0);
 
-    p.currentFile = {};
+    p.currentFile = juce::String();
     p.currentLayer = 0;
     p.selection.clear();
     ctx.pull();

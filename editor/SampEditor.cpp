@@ -105,10 +105,10 @@ bool SampleQuarnEditor::keyPressed (const juce::KeyPress& key)
 
     if ((code == 's' || code == 'S') && mods == command)
     {
-        const juce::File file (processor.currentFile);
+        const auto path = processor.currentFile.get();
 
-        if (juce::File::isAbsolutePath (processor.currentFile) && file.existsAsFile())
-            ctx.say (processor.saveInstrument (file, false) ? "Saved " + file.getFileName()
+        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+            ctx.say (processor.saveInstrument (juce::File (path), false) ? "Saved " + juce::File (path).getFileName()
                                                             : juce::String ("Couldn't save"));
         else
             root->save (false);

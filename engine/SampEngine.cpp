@@ -42,6 +42,10 @@ void Engine::setInstrument (InstrumentPtr snapshot)
         instrumentReady = true;
     }
     // `displaced` is released here, outside the lock.
+
+    // Every post drains the ended voices' samples too, so that however fast
+    // snapshots come the queue never fills.
+    dropRetiredSamples();
 }
 
 void Engine::audition (SamplePtr sample)
@@ -68,6 +72,25 @@ void Engine::reclaim()
         if (! previewReady)
             oldPreview = std::move (pendingPreview);
     }
+
+    dropRetiredSamples();
+}
+
+void Engine::dropRetiredSamples()
+{
+    const std::lock_guard<std::mutex> sl (drainLock);
+    const int ready = retireFifo.getNumReady();
+
+    if (ready <= 0)
+        return;
+
+    const auto scope = retireFifo.read (ready);
+
+    for (int i = 0; i < scope.blockSize1; ++i)
+        retired[(size_t) (scope.startIndex1 + i)].reset();
+
+    for (int i = 0; i < scope.blockSize2; ++i)
+        retired[(size_t) (scope.startIndex2 + i)].reset();
 }
 
 bool Engine::pushKey (KeyEvent event)
@@ -140,6 +163,12 @@ void Engine::releaseSustained (const Instrument& inst) noexcept
 //==============================================================================
 void Engine::process (float* const* left, float* const* right, int busCount, int n,
                       const juce::MidiBuffer& midi, const Controls& controls) noexcept
+{
+    process (left, right, busCount, n, MidiPiece (midi), controls);
+}
+
+void Engine::process (float* const* left, float* const* right, int busCount, int n,
+                      const MidiPiece& midi, const Controls& controls) noexcept
 {
     n = std::min (n, maxBlock);
     busCount = std::clamp (busCount, 0, maxBuses);

@@ -2,15 +2,16 @@
 
 // The sound engine: every voice, effect slot and buffer it will ever use is
 // held here from construction, so the audio thread never allocates, frees a
-// snapshot or waits for a lock. Other threads reach it only through the doors
-// below (setInstrument, audition, reclaim, pushKey, panic) and read the
-// published atomics.
+// snapshot or a sample, or waits for a lock. Other threads reach it only
+// through the doors below (setInstrument, audition, reclaim, pushKey, panic)
+// and read the published atomics.
 
 #include "engine/Controls.h"
 #include "engine/SendFx.h"
 #include "engine/Envelope.h"
 #include "engine/PlayRegion.h"
 #include "engine/StretchReader.h"
+#include "engine/MidiPiece.h"
 #include "model/SampData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace smp
 {
@@ -31,6 +33,7 @@ public:
     static constexpr int chunkSize = 32;
     static constexpr int maxBuses = 8;
     static constexpr int keyQueueSize = 64;
+    static constexpr int retireQueueSize = 8 * maxVoices;
 
     struct KeyEvent
     {
@@ -63,6 +66,7 @@ public:
         float fade = 1.0f;
         uint64_t stamp = 0;
         SamplePtr sample;
+        int zone = -1;           // index of the zone it started from in that snapshot, -1 if none
         double pos = 0.0;        // Classic play position
         EnvState ampEnv, filterEnv, modEnv;
         float svf[2][2][2] {};   // stage, channel, state
@@ -78,9 +82,12 @@ public:
 
     //==============================================================================
     // Audio thread. left/right hold eight channel pointers (null for a bus that
-    // gives no audio); n is cut to maxBlock.
+    // gives no audio); n is cut to maxBlock. The events come from a whole
+    // buffer or from one piece of a longer host block.
     void process (float* const* left, float* const* right, int busCount, int n,
                   const juce::MidiBuffer& midi, const Controls& controls) noexcept;
+    void process (float* const* left, float* const* right, int busCount, int n,
+                  const MidiPiece& midi, const Controls& controls) noexcept;
 
     //==============================================================================
     // Message thread.
@@ -136,6 +143,14 @@ public:
 
     std::atomic<bool> panic { false };
 
+    // Samples of ended voices that the playing snapshot may not hold, handed
+    // to the message thread so that the audio thread never frees one: single
+    // writer (audio thread); setInstrument and reclaim read it one at a time
+    // under drainLock, which the audio thread never takes.
+    juce::AbstractFifo retireFifo { retireQueueSize };
+    std::array<SamplePtr, retireQueueSize> retired {};
+    std::mutex drainLock;
+
     //==============================================================================
     // The engine's one random generator (xorshift32).
     float nextRandom() noexcept
@@ -179,7 +194,11 @@ private:
     Voice& claimVoiceSlot (const Instrument& inst) noexcept;
     void startVoice (Voice& v, const Instrument& inst, const Controls& controls, const Zone& zone,
                      int channel, int note, float velocity) noexcept;
-    static void freeVoice (Voice& v) noexcept;
+    void freeVoice (Voice& v) noexcept;
+
+    // Drops a voice's sample reference without freeing the sample here.
+    void releaseSample (Voice& v) noexcept;
+    void dropRetiredSamples();
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -5,9 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace smp
 {
+
+namespace
+{
+    // The zone's index in the snapshot's list, -1 when it is not one of them.
+    int zoneIndex (const Instrument& inst, const Zone& zone) noexcept
+    {
+        const std::less_equal<const Zone*> notAfter;
+
+        if (inst.zones.empty() || ! notAfter (inst.zones.data(), &zone) || ! notAfter (&zone, &inst.zones.back()))
+            return -1;
+
+        return (int) (&zone - inst.zones.data());
+    }
+}
 
 Engine::Voice& Engine::claimVoiceSlot (const Instrument& inst) noexcept
 {
@@ -64,7 +79,8 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
     const Layer& layer = inst.layers[(size_t) zone.layer];
     const SampleData& s = *zone.sample;
 
-    v = Voice {};   // drops the reference the slot held, here on the audio thread
+    releaseSample (v);   // a stolen slot's sample goes back without being freed here
+    v = Voice {};
     v.active = true;
     v.note = note;
     v.channel = std::clamp (channel, 1, 16);
@@ -76,6 +92,7 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
     v.stamp = ++startCounter;
 
     v.sample = zone.sample;
+    v.zone = zoneIndex (inst, zone);
     v.frames = s.frames();
     v.left = s.buffer.getReadPointer (0);
     v.right = s.channels() >= 2 ? s.buffer.getReadPointer (1) : nullptr;
@@ -142,9 +159,34 @@ void Engine::startVoice (Voice& v, const Instrument& inst, const Controls& contr
 void Engine::freeVoice (Voice& v) noexcept
 {
     v.active = false;
-    v.sample.reset();
+    releaseSample (v);
     v.left = nullptr;
     v.right = nullptr;
+}
+
+// While the snapshot this thread plays holds the sample at the voice's zone,
+// dropping the voice's reference cannot free it. Otherwise the voice may hold
+// the last reference (its snapshot is gone), so the reference goes to the
+// message thread. Only voices that lived through a snapshot swap get here,
+// at most every voice twice between two drains, far below the queue's size.
+void Engine::releaseSample (Voice& v) noexcept
+{
+    if (v.sample == nullptr)
+        return;
+
+    if (instrument != nullptr && v.zone >= 0 && (size_t) v.zone < instrument->zones.size()
+        && instrument->zones[(size_t) v.zone].sample == v.sample)
+    {
+        v.sample.reset();
+        return;
+    }
+
+    const auto scope = retireFifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 > 0)
+        retired[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = std::move (v.sample);
+    else
+        v.sample.reset();   // a full queue: cannot happen while the message thread drains it
 }
 
 } // namespace smp

@@ -11,7 +11,7 @@
 juce::String SampleQuarnProcessor::openFile (const juce::File& file)
 {
     const auto name = file.getFileName();
-    const smp::SampleLoader loader = [this] (const juce::String& path) { return sample (path); };
+    const smp::SampleLoader load = [this] (const juce::String& path) { return sample (path); };
     smp::Instrument opened;
     std::unique_ptr<juce::XmlElement> ownDocument;
 
@@ -33,21 +33,21 @@ juce::String SampleQuarnProcessor::openFile (const juce::File& file)
 
         ownDocument = smp::parseXmlText (text);
 
-        if (ownDocument == nullptr || ! smp::fromXml (*ownDocument, opened, loader, file.getParentDirectory()))
+        if (ownDocument == nullptr || ! smp::fromXml (*ownDocument, opened, load, file.getParentDirectory()))
             return name + " is not a Morvin Sampler instrument";
     }
     else if (file.hasFileExtension ("sfz"))
     {
         juce::String error;
 
-        if (! smp::importSfz (file, opened, loader, error))
+        if (! smp::importSfz (file, opened, load, error))
             return error;
     }
     else if (file.hasFileExtension ("dspreset"))
     {
         juce::String error;
 
-        if (! smp::importDecent (file, opened, loader, error))
+        if (! smp::importDecent (file, opened, load, error))
             return error;
     }
     else if (smp::isAudioFile (file))

@@ -1,5 +1,7 @@
 #include "processor/SampProcessor.h"
 
+#include <utility>
+
 // Every edit is a new snapshot: commit keeps the history, hands the snapshot
 // to the engine and raises the revision the editor polls, in that order.
 
@@ -27,7 +29,7 @@ void SampleQuarnProcessor::commit (smp::InstrumentPtr snapshot, int mergeId)
     lastMergeId = mergeId;
     lastCommitMs = now;
 
-    current = std::move (snapshot);
+    setCurrent (std::move (snapshot));
     engine.setInstrument (current);
     revision.fetch_add (1);
 }
@@ -42,10 +44,27 @@ void SampleQuarnProcessor::stepHistory (std::vector<smp::InstrumentPtr>& from, s
         return;
 
     to.push_back (current);
-    current = from.back();
+    setCurrent (from.back());
     from.pop_back();
     lastMergeId = 0;
     selection.clear();
     engine.setInstrument (current);
     revision.fetch_add (1);
+}
+
+smp::InstrumentPtr SampleQuarnProcessor::currentSnapshot()
+{
+    const std::lock_guard<std::mutex> sl (currentLock);
+    return current;
+}
+
+// The lock is held for the exchange alone; the snapshot it replaces is
+// released after it, here on the message thread.
+void SampleQuarnProcessor::setCurrent (smp::InstrumentPtr snapshot)
+{
+    smp::InstrumentPtr replaced;
+    {
+        const std::lock_guard<std::mutex> sl (currentLock);
+        replaced = std::exchange (current, std::move (snapshot));
+    }
 }

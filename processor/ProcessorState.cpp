@@ -96,12 +96,16 @@ void SampleQuarnProcessor::applyControls (const juce::XmlElement* controls)
 }
 
 //==============================================================================
+// Hosts save from any thread, also while the message thread replaces the
+// instrument: the snapshot is taken under the lock that every replacement
+// holds, and the layer and the file are safe to read from anywhere.
 void SampleQuarnProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto snapshot = currentSnapshot();
     juce::XmlElement state (stateTag);
-    state.setAttribute ("layer", currentLayer);
-    state.setAttribute ("file", currentFile);
-    state.addChildElement (smp::toXml (*current, {}, nullptr).release());
+    state.setAttribute ("layer", currentLayer.load());
+    state.setAttribute ("file", currentFile.get());
+    state.addChildElement (smp::toXml (*snapshot, {}, nullptr).release());
     state.addChildElement (controlsXml().release());
     copyXmlToBinary (state, destData);
 }
@@ -120,7 +124,7 @@ void SampleQuarnProcessor::setStateInformation (const void* data, int sizeInByte
 
         if (smp::fromXml (*element, restored, [this] (const juce::String& path) { return sample (path); }, {}))
         {
-            current = std::make_shared<const smp::Instrument> (std::move (restored));
+            setCurrent (std::make_shared<const smp::Instrument> (std::move (restored)));
             undoStack.clear();
             redoStack.clear();
             lastMergeId = 0;

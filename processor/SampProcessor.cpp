@@ -55,7 +55,6 @@ SampleQuarnProcessor::SampleQuarnProcessor()
     resoParam = raw ("reso");
 
     current = std::make_shared<const smp::Instrument> (smp::factoryInstrument (0));
-    chunkMidi.ensureSize (4096);
 
     engine.prepare (48000.0);
     engine.setInstrument (current);
@@ -176,8 +175,8 @@ void SampleQuarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const auto controls = makeControls();
 
-    smp::forEachPiece (buffer.getNumSamples(), midi, chunkMidi, smp::Engine::maxBlock,
-                       [&] (int offset, int length, const juce::MidiBuffer& pieceMidi)
+    smp::forEachPiece (buffer.getNumSamples(), midi, smp::Engine::maxBlock,
+                       [&] (int offset, int length, const smp::MidiPiece& pieceMidi)
                        {
                            std::array<float*, smp::Engine::maxBuses> l {}, r {};
 

@@ -7,6 +7,7 @@
 #include "model/SampData.h"
 #include "processor/Library.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/SharedText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The message-thread hold is a base so that it lets go only after every
@@ -104,6 +106,10 @@ public:
     void undo();
     void redo();
 
+    // The current snapshot, safe to take from any thread (the message thread,
+    // the only one that replaces it, reads `current` directly).
+    smp::InstrumentPtr currentSnapshot();
+
     // Sets a host parameter from a value in its own units, clamped into its
     // range, and tells the host. Outside the undo history.
     void setValue (const juce::String& id, float value);
@@ -142,12 +148,13 @@ public:
     smp::Library library;
     std::atomic<int> revision { 0 };
     std::atomic<juce::uint32> soloMask { 0 };
-    int currentLayer = 0;
+    std::atomic<int> currentLayer { 0 };   // atomic, and currentFile locked: a host may save from any thread
     std::vector<int> selection;
     bool dark = false;
-    juce::String currentFile;
+    smp::SharedText currentFile;
     std::function<void (const juce::String&)> onStatus;
     juce::AudioFormatManager formats;
+    std::mutex currentLock;    // held by every replacement of `current` and by a save on another thread
     smp::InstrumentPtr current;
     std::vector<smp::InstrumentPtr> undoStack;
     std::vector<smp::InstrumentPtr> redoStack;
@@ -157,7 +164,6 @@ public:
     std::function<juce::uint32()> millisecondClock { [] { return juce::Time::getMillisecondCounter(); } };
     juce::CriticalSection cacheLock;
     std::map<juce::String, smp::SamplePtr> sampleCache;
-    juce::MidiBuffer chunkMidi;
     std::unique_ptr<Job> loader;
     std::atomic<bool> loading { false };
     std::atomic<int> loadDone { 0 };
@@ -178,6 +184,7 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
+    void setCurrent (smp::InstrumentPtr snapshot);
     void stepHistory (std::vector<smp::InstrumentPtr>& from, std::vector<smp::InstrumentPtr>& to);
 
     void loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,

@@ -216,7 +216,7 @@ namespace
 
             switch (sampleBytes)
             {
-                case 1:  return ((int) u[0] - 128) / 128.0f;
+                case 1:  return (float) ((int) u[0] - 128) / 128.0f;
                 case 2:  return (float) (juce::int16) juce::ByteOrder::littleEndianShort (p) / 32768.0f;
                 case 3:  return (float) juce::ByteOrder::littleEndian24Bit (p) / 8388608.0f;
                 default: return (float) ((double) (juce::int32) juce::ByteOrder::littleEndianInt (p) / 2147483648.0);

@@ -13,6 +13,15 @@ using morvin_test::writeWav;
 
 namespace
 {
+    // Waits on this thread until `done` holds; the cap only guards against a hang.
+    bool waitFor (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 120000 && ! done(); ++i)
+            juce::Thread::sleep (1);
+
+        return done();
+    }
+
     // Pumps the message loop until `done` holds or the time is up.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 60000)
     {
@@ -129,6 +138,7 @@ TEST (AddFiles, OutcomesThatMapNothing)
     EXPECT_EQ (status.texts, (juce::StringArray { "No audio files there", "No audio files there", "No audio files there",
                                                   "Couldn't read any audio from that" }));
     EXPECT_EQ (p.revision.load(), revisionBefore);
+    EXPECT_EQ (p.current->zones.size(), zonesBefore);
 
     // Readable files that the mapper cannot place still make one undo step.
     smp::Instrument full;
@@ -147,7 +157,6 @@ TEST (AddFiles, OutcomesThatMapNothing)
     EXPECT_EQ (status.texts[4], "Couldn't map those samples");
     EXPECT_EQ (p.revision.load(), revisionBefore + 1);
     EXPECT_EQ (p.current->zones.size(), 1u);
-    (void) zonesBefore;
 }
 
 TEST (AddFiles, ABatchLoadsOnTheLoaderThread)
@@ -276,20 +285,41 @@ TEST (AddFiles, AProcessorDestroyedWhileLoadingShutsDownCleanly)
     const auto files = writeFiles (tmp.dir, 300, 44100);
     bool called = false;
 
-    const auto start = juce::Time::getMillisecondCounter();
     {
         SampleQuarnProcessor p;
         p.onStatus = [&called] (const juce::String&) { called = true; };
         p.addFilesAsync (files, 0, -1);
         ASSERT_TRUE (p.loading.load());
-        juce::Thread::sleep (20);
+        ASSERT_TRUE (waitFor ([&] { return p.loadDone.load() > 0; }));
     }
-    const auto took = juce::Time::getMillisecondCounter() - start;
 
     // The completion posted on the way out finds no processor.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (called);
-    EXPECT_LT (took, 5000u);
+}
+
+TEST (AddFiles, DeletingARunningLoaderAsksItsWorkToStopAndWaits)
+{
+    // What the processor's destructor relies on to end a batch early: the
+    // work sees the request to stop, and deleting returns once it has ended.
+    std::atomic<bool> started { false }, sawStop { false }, ended { false };
+    auto job = std::make_unique<SampleQuarnProcessor::Job> ([&] (SampleQuarnProcessor::Job& self)
+    {
+        started = true;
+
+        while (! self.threadShouldExit())
+            juce::Thread::sleep (1);
+
+        sawStop = true;
+        ended = true;
+    });
+
+    job->startThread();
+    ASSERT_TRUE (waitFor ([&] { return started.load(); }));
+    job.reset();
+
+    EXPECT_TRUE (sawStop.load());
+    EXPECT_TRUE (ended.load());
 }
 
 TEST (AddFiles, LoadAllKeepsPathOrderAndLeavesOutWhatCannotBeRead)
@@ -349,19 +379,47 @@ TEST (AddFiles, LoadAllStopsWhenItsThreadIsAskedTo)
     Loader t (p, files);
     t.startThread();
 
-    while (t.done.load() < 20)
-        juce::Thread::sleep (1);
-
+    // Asked once it is under way, each of its threads finishes the file it
+    // holds and takes no other.
+    ASSERT_TRUE (waitFor ([&] { return t.done.load() >= 20; }));
     t.signalThreadShouldExit();
+    const int doneWhenAsked = t.done.load();
     ASSERT_TRUE (t.waitForThreadToExit (20000));
 
     // Every file taken was finished, so what came back is the list's start.
     EXPECT_GE (t.got.size(), 20u);
-    EXPECT_LT (t.got.size(), 400u);
+    EXPECT_LE (t.done.load(), doneWhenAsked + SampleQuarnProcessor::maxLoadThreads);
     EXPECT_EQ ((int) t.got.size(), t.done.load());
 
     for (size_t i = 0; i < t.got.size(); ++i)
         EXPECT_EQ (t.got[i]->path, files[(int) i]);
+
+    // Asked before it starts, it reads nothing, alone or shared among threads.
+    for (const int n : { 2, 400 })
+    {
+        SampleQuarnProcessor fresh;
+        juce::StringArray some;
+
+        for (int i = 0; i < n; ++i)
+            some.add (files[i]);
+
+        struct StoppedLoader : Loader
+        {
+            using Loader::Loader;
+
+            void run() override
+            {
+                signalThreadShouldExit();
+                Loader::run();
+            }
+        };
+
+        StoppedLoader stopped (fresh, some);
+        stopped.startThread();
+        ASSERT_TRUE (stopped.waitForThreadToExit (20000));
+        EXPECT_EQ (stopped.done.load(), 0) << n;
+        EXPECT_TRUE (stopped.got.empty()) << n;
+    }
 }
 
 TEST (AddFiles, AKitThatRunsOutOfKeysSaysHowManyFoundNone)

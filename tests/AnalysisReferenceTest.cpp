@@ -431,7 +431,7 @@ TEST (AnalysisReference, OnsetsFollowTheirRules)
             const float level = (float) std::pow (10.0, -rnd.nextDouble() * 3.0);
 
             for (int j = 0; j < 600 && at + j < frames; ++j)
-                x[(size_t) (at + j)] += level * std::exp (-j / 150.0f) * (rnd.nextFloat() * 2.0f - 1.0f);
+                x[(size_t) (at + j)] += level * std::exp ((float) -j / 150.0f) * (rnd.nextFloat() * 2.0f - 1.0f);
         }
 
         SCOPED_TRACE ("run " + juce::String (run) + ", " + juce::String (frames) + " frames at " + juce::String (rate));

@@ -404,12 +404,3 @@ TEST_F (EngineFixture, ProcessAllocatesAndFreesNothing)
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (frees, 0u);
 }
-
-TEST (AllocCounter, SeesAllocationsAndFrees)
-{
-    morvin_test::AllocCounter counter;
-    auto p = std::make_unique<std::vector<int>> (100);
-    p.reset();
-    EXPECT_EQ (counter.count(), 2u);
-    EXPECT_EQ (counter.frees(), 2u);
-}

@@ -33,10 +33,10 @@ namespace
     {
         unsigned int h = 0;
 
-        for (unsigned char c : kind)
-            h = h * 31 + c;
+        for (const char c : kind)
+            h = h * 31 + (unsigned char) c;
 
-        return (long long) (int) (unsigned int) (note * 7 + 1234 + h);
+        return (long long) (int) ((unsigned int) (note * 7 + 1234) + h);
     }
 
     double noteFreq (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
@@ -58,7 +58,7 @@ namespace
 
             for (size_t k = 0; k < out.size(); ++k)
             {
-                const double t = k / rate;
+                const double t = (double) k / rate;
                 out[k] += a * std::sin (twoPi * fi * t + phi) * std::exp (-(0.75 * i + 1.3) * t);
             }
         }
@@ -235,7 +235,9 @@ TEST (FactorySounds, PadsMatchTheirFormulaAndLoopSeamlessly)
             EXPECT_LT (worst, 2.0e-6);
 
             if (note == 108)
+            {
                 EXPECT_EQ (perVoice, 2);
+            }
 
             // Frame 88200 would be frame 0 again.
             const auto wrap = refPadChannelAt (note, ch, { 88200 });

@@ -313,7 +313,9 @@ TEST (FxChain, ModulationRowsMoveTheSlotLevel)
         EXPECT_FLOAT_EQ (rig.engine->fxLevel[(size_t) c.slot], c.expected);
 
         if (c.expected == 0.0f)
+        {
             EXPECT_EQ (rig.engine->fx[(size_t) c.slot].currentType, -1);   // never ran
+        }
     }
 
     // Rows add up.

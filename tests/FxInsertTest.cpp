@@ -86,7 +86,9 @@ TEST (FxInsert, BitcrusherQuantisesToItsBits)
         EXPECT_GE (*steps.begin(), -(int) c.levels);
 
         if (c.levels == 8.0f)
+        {
             EXPECT_EQ (steps.size(), 17u);   // the slow sine passes every level from -1 to 1
+        }
     }
 }
 

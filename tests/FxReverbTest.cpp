@@ -129,7 +129,7 @@ TEST (FxReverb, RoomPreDelayDelaysTheWholeTail)
 
     const auto direct = tail (0.0f);
 
-    for (const auto c : { std::pair<float, int> { 1.0f, 3840 }, std::pair<float, int> { 0.5f, 1920 } })
+    for (const auto& c : { std::pair<float, int> { 1.0f, 3840 }, std::pair<float, int> { 0.5f, 1920 } })
     {
         const auto delayed = tail (c.first);
         int bestLag = 0;

@@ -60,5 +60,5 @@ TEST_P (FxStability, SixtySecondsOfNoiseAtEveryExtremeSetting)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, FxStability, ::testing::Range (0, (int) T::numTypes),
-                          [] (const ::testing::TestParamInfo<int>& info)
-                          { return "type" + std::to_string (info.param); });
+                          [] (const ::testing::TestParamInfo<int>& param)
+                          { return "type" + std::to_string (param.param); });

@@ -47,7 +47,9 @@ namespace
         EXPECT_NE (xml, nullptr) << text;
 
         if (xml != nullptr)
+        {
             EXPECT_TRUE (smp::fromXml (*xml, inst, loader, base));
+        }
 
         return inst;
     }

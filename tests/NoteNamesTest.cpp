@@ -27,7 +27,9 @@ TEST (NoteNames, NoteAt)
         EXPECT_EQ (smp::noteAt (c.text, c.pos, length, c.base), c.note) << c.text << " at " << c.pos;
 
         if (c.note >= 0)
+        {
             EXPECT_EQ (length, c.length) << c.text;
+        }
     }
 }
 

@@ -56,7 +56,7 @@ namespace
             EXPECT_EQ (p.current->name, "Before");
             EXPECT_FLOAT_EQ (paramValue ("macro1"), 0.7f);
             EXPECT_EQ (p.soloMask.load(), 5u);
-            EXPECT_EQ (p.currentFile, "/before.morvinsampler");
+            EXPECT_EQ (p.currentFile.get(), "/before.morvinsampler");
             EXPECT_EQ (p.currentLayer, 3);
             EXPECT_EQ (p.selection, std::vector<int> { 0 });
         }
@@ -114,7 +114,7 @@ TEST_F (Opening, AFolderAndAnAudioFileMapOntoLayerA)
     EXPECT_EQ (p.current->name, "Piano");
     ASSERT_EQ (p.current->zones.size(), 2u);
     EXPECT_EQ (p.current->zones[0].layer, 0);
-    EXPECT_EQ (p.currentFile, "");
+    EXPECT_EQ (p.currentFile.get(), "");
     EXPECT_EQ (p.currentLayer, 0);
     EXPECT_TRUE (p.selection.empty());
     EXPECT_EQ (p.soloMask.load(), 0u);
@@ -135,7 +135,7 @@ TEST_F (Opening, SfzInCapitalsAndDecentPresets)
     ASSERT_EQ (p.current->zones.size(), 1u);
     EXPECT_EQ (p.current->zones[0].lo, 36);
     EXPECT_FALSE (p.current->zones[0].sample->missing);
-    EXPECT_EQ (p.currentFile, "");
+    EXPECT_EQ (p.currentFile.get(), "");
 
     const auto preset = writeText ("kit/Kit.dspreset",
                                    "<DecentSampler><groups><group name=\"Drums\">"
@@ -166,7 +166,7 @@ TEST_F (Opening, OwnFilesApplyTheirControlsAndBecomeTheOpenFile)
     dirty();
     ASSERT_EQ (p.openFile (target), "");
     EXPECT_EQ (p.current->name, "Mine");
-    EXPECT_EQ (p.currentFile, target.getFullPathName());
+    EXPECT_EQ (p.currentFile.get(), target.getFullPathName());
     EXPECT_NEAR (paramValue ("volume"), -12.0f, 1.0e-4f);
     EXPECT_FLOAT_EQ (paramValue ("macro1"), 0.0f);
     EXPECT_EQ (p.soloMask.load(), 0u);

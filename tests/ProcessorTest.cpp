@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -199,13 +200,13 @@ TEST (BlockSplitter, LongBlocksAreCutWithMidiRetimed)
 
     auto split = [] (int n, const std::vector<int>& eventPositions)
     {
-        juce::MidiBuffer midi, scratch;
+        juce::MidiBuffer midi;
         int note = 0;
         for (int pos : eventPositions)
             midi.addEvent (juce::MidiMessage::noteOn (1, note++, 1.0f), pos);
 
         std::vector<Piece> pieces;
-        smp::forEachPiece (n, midi, scratch, 4096, [&] (int offset, int length, const juce::MidiBuffer& m)
+        smp::forEachPiece (n, midi, 4096, [&] (int offset, int length, const smp::MidiPiece& m)
         {
             Piece piece { offset, length, {}, {} };
             for (const auto meta : m)
@@ -249,6 +250,25 @@ TEST (BlockSplitter, LongBlocksAreCutWithMidiRetimed)
         EXPECT_EQ (pieces[0].notes, (std::vector<int> { 0, 1 }));
         EXPECT_EQ (pieces[1].positions, (std::vector<int> { 904, 904 }));
         EXPECT_EQ (pieces[1].notes, (std::vector<int> { 2, 3 }));
+    }
+    {
+        // Hundreds of events in one piece, several at the same time, all in order.
+        std::vector<int> dense;
+        for (int i = 0; i < 600; ++i)
+            dense.push_back (4096 + (i * 7) % 4096);
+        std::sort (dense.begin(), dense.end());
+
+        const auto pieces = split (12000, dense);
+        ASSERT_EQ (pieces.size(), 3u);
+        EXPECT_TRUE (pieces[0].positions.empty());
+        EXPECT_TRUE (pieces[2].positions.empty());
+        ASSERT_EQ (pieces[1].positions.size(), 600u);
+
+        for (size_t i = 0; i < 600; ++i)
+        {
+            EXPECT_EQ (pieces[1].positions[i], dense[i] - 4096);
+            EXPECT_EQ (pieces[1].notes[i], (int) (i % 128));
+        }
     }
 }
 

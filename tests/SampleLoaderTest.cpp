@@ -145,8 +145,8 @@ TEST (SampleLoader, Wave64MatchesAnIndependentWriter)
 {
     const auto sox = juce::File ("/usr/bin/sox");
 
-    if (! sox.existsAsFile())
-        GTEST_SKIP() << "sox is not installed";
+    // scripts/setup.sh installs it, so that this test always runs.
+    ASSERT_TRUE (sox.existsAsFile()) << "sox is not installed: run scripts/setup.sh";
 
     morvin_test::TempFolder tmp { "loader-w64" };
     SampleQuarnProcessor p;
@@ -489,7 +489,9 @@ TEST (SampleLoader, TimerPurgesEntriesNothingElseHolds)
     p.sample (dropped.getFullPathName());
     ASSERT_EQ (cacheSize (p), 2u);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1300);
+    // The one-second timer purges; the cap only guards against a hang.
+    for (int i = 0; i < 6000 && cached (p, dropped.getFullPathName()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     EXPECT_TRUE (cached (p, kept.getFullPathName()));
     EXPECT_FALSE (cached (p, dropped.getFullPathName()));

@@ -86,7 +86,7 @@ TEST_F (Saving, SoundsWithoutFilesAreWrittenAs24BitWavAndNamedRelative)
                memoryZone ("relative/thing.wav", "", 1) });
     const auto target = tmp.dir.getChildFile ("Keys.morvinsampler");
     ASSERT_TRUE (p.saveInstrument (target, true));
-    EXPECT_EQ (p.currentFile, target.getFullPathName());
+    EXPECT_EQ (p.currentFile.get(), target.getFullPathName());
 
     const auto folder = tmp.dir.getChildFile ("Keys Samples");
     EXPECT_EQ (filesIn (folder), juce::StringArray ("Pad C2.wav", "Pluck C3.wav", "Sample.wav"));
@@ -192,7 +192,7 @@ TEST_F (Saving, AFailedWriteKeepsTheOldFileAndCurrentFile)
     blocked.createDirectory();
     EXPECT_FALSE (p.saveInstrument (blocked, false));
     EXPECT_TRUE (blocked.isDirectory());
-    EXPECT_EQ (p.currentFile, "before");
+    EXPECT_EQ (p.currentFile.get(), "before");
 
     ASSERT_TRUE (p.saveInstrument (target, false));
     EXPECT_NE (target.loadFileAsString(), "old");

@@ -118,7 +118,7 @@ TEST_F (State, RoundTripRestoresParametersLayerFileAndZones)
     }
 
     EXPECT_EQ (b.currentLayer, 5);
-    EXPECT_EQ (b.currentFile, a.currentFile);
+    EXPECT_EQ (b.currentFile.get(), a.currentFile.get());
     EXPECT_TRUE (b.selection.empty());
     EXPECT_EQ (b.revision.load(), revision + 1);
     EXPECT_EQ (b.current->name, "Restored");
@@ -196,7 +196,7 @@ TEST_F (State, UnreadableBlocksChangeNothing)
     blocks.emplace_back();
 
     // Cut anywhere, the last closing tag included.
-    for (size_t cut = 1; cut + 1 < good.getSize(); cut += cut + 30 < good.getSize() ? 13 : 1)
+    for (size_t cut = 1; cut + 1 < good.getSize(); cut += cut + 30 < good.getSize() ? 13u : 1u)
         blocks.emplace_back (bytes, cut);
 
     juce::MemoryBlock wrongMagic (good);
@@ -252,7 +252,7 @@ TEST_F (State, UnreadableBlocksChangeNothing)
         EXPECT_EQ (p.lastMergeId, 3) << i;
         EXPECT_EQ (parameterValues (p), values) << i;
         EXPECT_EQ (p.currentLayer, 2) << i;
-        EXPECT_EQ (p.currentFile, "/keep/this.morvinsampler") << i;
+        EXPECT_EQ (p.currentFile.get(), "/keep/this.morvinsampler") << i;
         EXPECT_EQ (p.selection.size(), 1u) << i;
         EXPECT_EQ (p.revision.load(), revision) << i;
     }
@@ -297,7 +297,7 @@ TEST_F (State, WithoutAnInstrumentTheRestKeepsTheInstrumentAndHistory)
     EXPECT_EQ (p.revision.load(), revision);
     EXPECT_NEAR (p.volumeParam->load(), -6.0f, 1.0e-4f);
     EXPECT_EQ (p.currentLayer, 3);
-    EXPECT_EQ (p.currentFile, "/x/y.morvinsampler");
+    EXPECT_EQ (p.currentFile.get(), "/x/y.morvinsampler");
     EXPECT_TRUE (p.selection.empty());
 }
 
@@ -327,7 +327,7 @@ TEST_F (State, LayerAndFileAttributes)
         p.currentFile = "/old.morvinsampler";
         restore (p, blockOf ("<SAMPLEQUARNSTATE " + c.attributes + "/>"));
         EXPECT_EQ (p.currentLayer, c.layer) << c.attributes;
-        EXPECT_EQ (p.currentFile, c.file) << c.attributes;
+        EXPECT_EQ (p.currentFile.get(), c.file) << c.attributes;
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F (State, SampleLoaderCachesReadsAndGivesPlaceholders)
     const auto junk = folder.getChildFile ("Junk.wav");
     junk.replaceWithText ("not audio at all");
 
-    for (const juce::String path : { junk.getFullPathName(), folder.getFullPathName(),
+    for (const juce::String& path : { junk.getFullPathName(), folder.getFullPathName(),
                                      folder.getChildFile ("None.wav").getFullPathName(), juce::String ("Rel/a.wav"),
                                      juce::String() })
     {

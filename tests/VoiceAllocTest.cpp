@@ -138,3 +138,152 @@ TEST (VoiceAlloc, ProcessNeverWaitsForTheHandOffLock)
                                       [] (const auto& v) { return v.active && v.note == 64; });
     EXPECT_TRUE (playing);
 }
+
+TEST (VoiceAlloc, AVoiceThatOutlivesItsSnapshotNeverFreesItsSampleOnTheAudioThread)
+{
+    // However the voice ends, its sample (held by nothing else once its snapshot
+    // is gone) survives the audio block and goes when the message thread reclaims.
+    enum class End { release, steal, panic, allNotesOff };
+    const struct { const char* name; End end; } cases[] {
+        { "release after note-off", End::release },
+        { "slot taken over by a new note", End::steal },
+        { "panic fade", End::panic },
+        { "controller 123 fade", End::allNotesOff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = std::make_unique<smp::Engine>();
+        engine->prepare (rate);
+
+        auto looped = [] (smp::SamplePtr s)
+        {
+            auto z = zoneFor (std::move (s));
+            z.loop = 1;
+            z.ls = 100;
+            z.le = 9000;
+            return z;
+        };
+
+        std::weak_ptr<const smp::SampleData> old;
+        {
+            smp::Instrument first;
+            first.poly = 64;
+            first.zones = { looped (sineSample (220.0, 10000)) };
+            old = first.zones[0].sample;
+            engine->setInstrument (std::make_shared<const smp::Instrument> (std::move (first)));
+        }
+
+        smp::Instrument second;
+        second.poly = 64;
+        second.zones = { looped (sineSample (330.0, 10000)) };
+
+        std::vector<float> l (512), r (512);
+        float* left[8] { l.data() };
+        float* right[8] { r.data() };
+        const smp::Controls controls;
+        std::size_t allocations = 0, frees = 0;
+
+        auto block = [&] (const juce::MidiBuffer& midi)
+        {
+            morvin_test::AllocCounter counter;
+            engine->process (left, right, 1, 512, midi, controls);
+            allocations += counter.count();
+            frees += counter.frees();
+        };
+
+        auto playing = [&]
+        {
+            return std::count_if (engine->voices.begin(), engine->voices.end(),
+                                  [&] (const auto& v) { return v.active && v.sample == old.lock(); });
+        };
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        block (midi);
+
+        // The next snapshot has other samples; the displaced one goes on the message thread.
+        engine->setInstrument (std::make_shared<const smp::Instrument> (second));
+        block ({});
+        engine->reclaim();
+        ASSERT_EQ (old.use_count(), 1);   // the voice alone
+        ASSERT_EQ (playing(), 1);
+
+        midi.clear();
+
+        switch (c.end)
+        {
+            case End::release: midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0); break;
+            case End::panic: engine->panic = true; break;
+            case End::allNotesOff: midi.addEvent (juce::MidiMessage::allSoundOff (1), 0); break;
+            case End::steal:
+                for (int i = 0; i < smp::Engine::maxVoices; ++i)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 30 + i, (juce::uint8) 100), 0);
+                break;
+        }
+
+        block (midi);
+
+        for (int i = 0; i < 400 && playing() > 0; ++i)
+            block ({});
+
+        EXPECT_EQ (playing(), 0);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
+        EXPECT_FALSE (old.expired());
+
+        engine->reclaim();
+        EXPECT_TRUE (old.expired());
+    }
+}
+
+TEST (VoiceAlloc, SamplesThePlayingSnapshotHoldsAreNotHandedBack)
+{
+    // Voices of the snapshot that plays drop their references at once: nothing
+    // waits for the message thread, so ten thousand notes never fill the queue.
+    auto engine = std::make_unique<smp::Engine>();
+    engine->prepare (rate);
+    auto inst = busyInstrument();
+    inst.layers[0].ampEnv.r = 0.001f;
+    inst.layers[1].ampEnv.r = 0.001f;
+    engine->setInstrument (std::make_shared<const smp::Instrument> (inst));
+
+    std::vector<float> l (256), r (256);
+    float* left[8] { l.data() };
+    float* right[8] { r.data() };
+    const smp::Controls controls;
+
+    for (int b = 0; b < 2000; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (b + i) % 40, (juce::uint8) 90), i * 10);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (b + i) % 40), 100 + i * 10);
+        }
+
+        engine->process (left, right, 1, 256, midi, controls);
+    }
+
+    EXPECT_EQ (engine->retireFifo.getNumReady(), 0);
+
+    // Once the samples leave the playing snapshot, ended voices hand them back.
+    auto other = std::make_shared<smp::Instrument> (inst);
+    std::rotate (other->zones.begin(), other->zones.begin() + 1, other->zones.end());
+    juce::MidiBuffer hold;
+    hold.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+    engine->process (left, right, 1, 256, hold, controls);
+    engine->setInstrument (other);
+    juce::MidiBuffer release;
+    release.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+
+    for (int b = 0; b < 20; ++b)
+        engine->process (left, right, 1, 256, b == 1 ? release : juce::MidiBuffer(), controls);
+
+    EXPECT_EQ (engine->activeVoices.load(), 0);
+    EXPECT_GT (engine->retireFifo.getNumReady(), 0);
+    engine->reclaim();
+    EXPECT_EQ (engine->retireFifo.getNumReady(), 0);
+}

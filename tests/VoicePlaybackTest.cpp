@@ -254,7 +254,7 @@ TEST (VoicePlayback, UntilReleaseLoopsWhileHeldThenPlaysToTheEnd)
     rig.render (100, { noteOffAt (48000, 60) });
     const int played = rig.renderUntilSilent (48000);
     EXPECT_LT (played, 9600 - 2000 + 64);          // through the loop end to the zone's end
-    EXPECT_GT (rig.left[(size_t) rig.now() - played + 1000], 0.25f);
+    EXPECT_GT (rig.left[(size_t) (rig.now() - played + 1000)], 0.25f);
     EXPECT_EQ (rig.engine->playPos.load(), -1);
     EXPECT_NE (rig.engine->playSample.load(), nullptr);   // still names the last sample
 }

@@ -52,6 +52,11 @@ if [[ "$mode" == "jack" ]]; then
 XML
 fi
 
+# Under AddressSanitizer: the system libraries the app loads for sound and
+# display (and unloads again) keep one-time allocations the leak check can no
+# longer place, so only the unit tests check for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 export MORVIN_SMOKE_SIGNAL="$signal" MORVIN_SMOKE_MODE="$mode"
 runner="$home/runner.sh"
 cat > "$runner" <<'INNER'

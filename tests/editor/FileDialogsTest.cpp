@@ -134,7 +134,7 @@ TEST_F (FileDialogsTest, ANameTypedIntoTheSaveDialogIsWrittenWithItsExtension)
     EXPECT_TRUE (waitFor ([&] { return written.existsAsFile(); }));
     EXPECT_FALSE (user.getChildFile ("Typed").exists());
     EXPECT_EQ (rig.ctx().status, "Saved Typed.morvinsampler");
-    EXPECT_EQ (rig.processor.currentFile, written.getFullPathName());
+    EXPECT_EQ (rig.processor.currentFile.get(), written.getFullPathName());
 }
 
 TEST_F (FileDialogsTest, AFolderChosenInTheRelinkDialogIsSearched)

@@ -177,7 +177,7 @@ TEST_F (InstrumentMenuTest, NewAndBuiltInResetTheControlsOutsideTheHistory)
         EXPECT_EQ (p.soloMask.load(), 0u);
         EXPECT_EQ (p.currentLayer, 0);
         EXPECT_TRUE (p.selection.empty());
-        EXPECT_TRUE (p.currentFile.isEmpty());
+        EXPECT_TRUE (p.currentFile.get().isEmpty());
         EXPECT_EQ (p.undoStack.size(), steps + 1) << "one undo step";
         EXPECT_EQ (rig.ctx().snapshot, p.current) << "the menu ends with a pull";
 
