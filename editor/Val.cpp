@@ -80,8 +80,22 @@ void Val::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails
     if (std::abs (wheel.deltaY) < 0.0001f)
         return;
 
-    const float p = positionOf (get()) + (wheel.deltaY > 0.0f ? wheelStep : -wheelStep);
-    set (valueAt (p));
+    // One step of the travel per event; a box whose setter rounds (whole
+    // semitones on a short range) would turn that step back into the same
+    // value, so it takes further steps until what it shows changes or the
+    // travel ends.
+    const float step = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
+    const auto before = fmt (get());
+    float p = positionOf (get());
+
+    for (int i = 0; i < 100; ++i)
+    {
+        p = juce::jlimit (0.0f, 1.0f, p + step);
+        set (valueAt (p));
+        if (fmt (get()) != before || p <= 0.0f || p >= 1.0f)
+            break;
+    }
+
     refresh();
 }
 

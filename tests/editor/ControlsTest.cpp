@@ -83,6 +83,26 @@ TEST_F (ControlsTest, ValueBoxWheelTakesOneStepPerEvent)
     EXPECT_FLOAT_EQ (value, 1.0f);
 }
 
+TEST_F (ControlsTest, WheelMovesABoxWhoseSetterRoundsToWholeValues)
+{
+    // 0..24 in whole steps: 1 % of the travel alone would round back to the same value.
+    int whole = 2;
+    smpui::Val bend (rig.ctx(), "BEND", 0.0f, 24.0f, 2.0f, [&] { return (float) whole; },
+                     [&] (float x) { whole = juce::roundToInt (x); }, [] (float x) { return juce::String (juce::roundToInt (x)); },
+                     "help");
+    bend.setBounds (0, 0, 64, 40);
+
+    wheel (bend, 5, 5, 1.0f);
+    EXPECT_EQ (whole, 3);
+    wheel (bend, 5, 5, -1.0f);
+    wheel (bend, 5, 5, -1.0f);
+    EXPECT_EQ (whole, 1);
+
+    whole = 24;
+    wheel (bend, 5, 5, 1.0f);   // at the end of the travel it stays there
+    EXPECT_EQ (whole, 24);
+}
+
 TEST_F (ControlsTest, HostParameterBoxMakesOneGesturePerDragAndNoneForTheWheel)
 {
     GestureCount gestures;

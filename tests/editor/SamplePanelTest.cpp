@@ -122,14 +122,15 @@ TEST (SamplePageBoxes, WheelStepsRoundPerField)
     auto& page = rig.page();
 
     edtest::wheel (*page.boxes[rootBox], 10, 10, 1.0f);     // 1.27 notes: 1 for each zone
-    edtest::wheel (*page.boxes[rrBox], 10, 10, 1.0f);       // 0.16: no change
+    edtest::wheel (*page.boxes[rrBox], 10, 10, 1.0f);       // 0.16 rounds back: steps on to the next take
     edtest::wheel (*page.boxes[tuneBox], 10, 10, -1.0f);    // 2 cents down, unrounded
 
     EXPECT_EQ (rig.zone (0).root, 61);
     EXPECT_EQ (rig.zone (1).root, 65);
-    EXPECT_EQ (rig.zone (1).rr, 2);
+    EXPECT_EQ (rig.zone (0).rr, 1);
+    EXPECT_EQ (rig.zone (1).rr, 3);
     EXPECT_NEAR (rig.zone (1).tune, -2.0f, 1.0e-4f);
-    EXPECT_EQ (page.boxes[rrBox]->text, "always");
+    EXPECT_EQ (page.boxes[rrBox]->text, "take 1");
 
     page.boxes[rrBox]->set (3.0f);
     page.boxes[rrBox]->refresh();
