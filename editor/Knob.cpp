@@ -1,6 +1,7 @@
 #include "editor/Knob.h"
 
 #include "editor/Fonts.h"
+#include "editor/OwnGesture.h"
 #include "editor/PopupClick.h"
 
 #include <cmath>
@@ -58,15 +59,7 @@ void Knob::mouseUp (const juce::MouseEvent&)
 
 void Knob::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // Sent after the second release: the default gets a gesture of its own.
-    if (param != nullptr)
-        param->beginChangeGesture();
-
-    set (def);
-    refresh();
-
-    if (param != nullptr)
-        param->endChangeGesture();
+    inOwnGesture (param, [this] { set (def); refresh(); });
 }
 
 void Knob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

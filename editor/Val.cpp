@@ -1,6 +1,7 @@
 #include "editor/Val.h"
 
 #include "editor/Fonts.h"
+#include "editor/OwnGesture.h"
 #include "editor/MacroLinkMenu.h"
 #include "editor/PopupClick.h"
 
@@ -63,16 +64,7 @@ void Val::mouseUp (const juce::MouseEvent&)
 
 void Val::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // The framework sends the double-click after the second release, outside
-    // the press's gesture, so the default gets a gesture of its own.
-    if (param != nullptr)
-        param->beginChangeGesture();
-
-    set (def);
-    refresh();
-
-    if (param != nullptr)
-        param->endChangeGesture();
+    inOwnGesture (param, [this] { set (def); refresh(); });
 }
 
 void Val::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
