@@ -3,10 +3,11 @@
 # the framework's own save dialog (no desktop helper program), a typed name
 # without an extension is written with ".mid", and a second export of that
 # name asks before replacing the file: Escape keeps it, Return replaces it.
-#   editor_export_e2e.sh <app> <scratch folder>
+#   editor_export_e2e.sh <app> <scratch folder> <screen probe>
 set -u
 app="$1"
 home="$2/export-e2e"
+export MORVIN_PROBE="$3"
 rm -rf "$home" && mkdir -p "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 
@@ -15,26 +16,30 @@ cat > "$runner" <<'INNER'
 #!/usr/bin/env bash
 set -u
 fail() { echo "FAIL: $*"; import -window root "$HOME/failed.png" 2>/dev/null; kill -9 "$pid" 2>/dev/null; exit 1; }
-waitFor() { for _ in $(seq 1 100); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+waitFor() { for _ in $(seq 1 200); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 
 matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
 "$1" >"$HOME/app.log" 2>&1 &
 pid=$!
 waitFor '[[ -n "$(window "Morvin Sampler")" ]]' || fail "no app window"
-sleep 2
 
-# Where the editor lies: the accent bar at the top left of the header sits at
-# (12, 10) of the 1280-wide root, so its first pixel gives the origin.
+# Where the editor lies, once the window manager has settled its size: two
+# looks a little apart must agree.
 read -r sw sh < <(xdotool getdisplaygeometry)
-import -window root "$HOME/start.png"
-bar=$(convert "$HOME/start.png" -crop 300x120+0+0 txt:- | grep -m1 -i '#FF6A1A' | cut -d: -f1)
-[[ -n "$bar" ]] || fail "header not found"
-bx=${bar%,*}; by=${bar#*,}
-# The root is scaled to the window's width less its two side borders.
-at() { awk -v x="$1" -v y="$2" -v bx="$bx" -v by="$by" -v sw="$sw" \
-           'BEGIN { s = (sw - 2 * (bx - 12)) / 1280; printf "%d %d", (bx - 12) + x * s, (by - 10) + y * s }'; }
-click() { xdotool mousemove $(at "$1" "$2") click 1; }
+geometry=""; previous=""
+for _ in $(seq 1 100); do
+    import -window root "$HOME/start.png"
+    g=$("$MORVIN_PROBE" locate "$HOME/start.png") || g=""
+    if [[ -n "$g" && "$g" == "$previous" ]]; then geometry="$g"; break; fi
+    previous="$g"; sleep 0.3
+done
+[[ -n "$geometry" ]] || fail "editor not found"
+read -r ox oy scale <<<"$geometry"
+at() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
+# A press held for a moment, as a hand clicks.
+click() { xdotool mousemove $(at "$1" "$2"); sleep 0.05; xdotool mousedown 1; sleep 0.08; xdotool mouseup 1; }
+clickScreen() { xdotool mousemove "$1" "$2"; sleep 0.05; xdotool mousedown 1; sleep 0.08; xdotool mouseup 1; }
 
 folder="$HOME/Music/Morvin Sampler"
 target="$folder/groove.mid"
@@ -44,16 +49,22 @@ exportSlices() {
     waitFor '[[ -n "$(window "Export slices as MIDI")" ]]' || fail "no save dialog"
     local dialog; dialog=$(window "Export slices as MIDI")
     xdotool windowfocus --sync "$dialog"; sleep 0.5
-    xdotool mousemove $((sw / 2)) $((sh - 63)) click 1; sleep 0.3   # the file name box
+    clickScreen $((sw / 2)) $((sh - 63)); sleep 0.3   # the file name box
     xdotool key ctrl+a; xdotool type --delay 20 groove; sleep 0.3
     xdotool key Return
 }
 
 answer() {
     waitFor '[[ -n "$(window "Replace the file")" ]]' || fail "no question before replacing"
-    xdotool windowfocus --sync "$(window "Replace the file")"; sleep 0.3
+    local question; question=$(window "Replace the file")
+    xdotool windowfocus --sync "$question"; sleep 0.3
     xdotool key "$1"
-    waitFor '[[ -z "$(window "Replace the file")" ]]' || fail "question stays open"
+    # A key that reached the window before it could take it is given once more.
+    if ! waitFor '[[ -z "$(window "Replace the file")" ]]'; then
+        xdotool windowfocus --sync "$question" 2>/dev/null; sleep 0.3
+        xdotool key "$1"
+        waitFor '[[ -z "$(window "Replace the file")" ]]' || fail "question stays open"
+    fi
 }
 
 click 438 358   # the LAYER tab

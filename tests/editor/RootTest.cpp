@@ -598,7 +598,7 @@ TEST (EditorLifetime, ALoaderCompletionAfterTheEditorWentReachesNoOne)
     EXPECT_EQ (processor.current->zones.size(), 4u);
 }
 
-TEST (EditorWindow, AClickOutsideATextFieldGivesTheKeysBackToTheEditor)
+TEST (WindowFocus, AClickOutsideATextFieldGivesTheKeysBackToTheEditor)
 {
     Rig rig;
     auto& editor = *rig.editor;
