@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev liblilv-dev jackd2
     clang libclang-rt-14-dev
     xvfb xauth matchbox-window-manager lame sox
-    fonts-dejavu-core xdotool imagemagick
+    fonts-dejavu-core xdotool imagemagick x11-utils
 )
 
 missing=()

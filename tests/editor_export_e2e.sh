@@ -20,6 +20,8 @@ waitFor() { for _ in $(seq 1 200); do eval "$1" && return 0; sleep 0.1; done; re
 window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 
 matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+# The window manager must be managing the screen before the app maps its window.
+for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 "$1" >"$HOME/app.log" 2>&1 &
 pid=$!
 waitFor '[[ -n "$(window "Morvin Sampler")" ]]' || fail "no app window"
@@ -46,7 +48,11 @@ target="$folder/groove.mid"
 
 exportSlices() {
     click 622 621   # EXPORT SLICES AS MIDI
-    waitFor '[[ -n "$(window "Export slices as MIDI")" ]]' || fail "no save dialog"
+    # A press that reached no one (the page not yet on show) is given once more.
+    if ! waitFor '[[ -n "$(window "Export slices as MIDI")" ]]'; then
+        click 622 621
+        waitFor '[[ -n "$(window "Export slices as MIDI")" ]]' || fail "no save dialog"
+    fi
     local dialog; dialog=$(window "Export slices as MIDI")
     xdotool windowfocus --sync "$dialog"; sleep 0.5
     clickScreen $((sw / 2)) $((sh - 63)); sleep 0.3   # the file name box
@@ -68,7 +74,8 @@ answer() {
 }
 
 click 438 358   # the LAYER tab
-sleep 0.5
+waitFor '[[ "$(import -window root "$HOME/now.png" && "$MORVIN_PROBE" pixel "$HOME/now.png" $(at 386 362))" == "FF6A1A" ]]' \
+    || fail "the LAYER page did not come up"
 
 exportSlices
 waitFor '[[ -s "$target" ]]' || fail "groove.mid not written"

@@ -38,6 +38,9 @@ for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 matchbox-window-manager -use_titlebar no >"$work/wm.log" 2>&1 &
 wm=$!
+# The window manager must be managing the screen before the app maps its
+# window, or the window keeps its own size.
+for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 jack_wait -w -t 20 >/dev/null || fail "the JACK server did not start"
 
 "$app" >"$work/app.log" 2>&1 &

@@ -20,7 +20,10 @@ start)
     # refuses the properties the framework sets on them.
     DISPLAY=":$(tr -d '[:space:]' <"$state/display")" matchbox-window-manager -use_titlebar no >"$state/wm.log" 2>&1 &
     echo $! >"$state/wm.pid"
-    sleep 0.3
+    for _ in $(seq 1 100); do
+        DISPLAY=":$(tr -d '[:space:]' <"$state/display")" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
     exit 0
     ;;
 stop)
