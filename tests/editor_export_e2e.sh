@@ -7,7 +7,7 @@
 set -u
 app="$1"
 home="$2/export-e2e"
-export MORVIN_PROBE="$3"
+export MORVIN_PROBE="$3" MORVIN_TESTS="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$home" && mkdir -p "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 
@@ -19,9 +19,8 @@ fail() { echo "FAIL: $*"; import -window root "$HOME/failed.png" 2>/dev/null; ki
 waitFor() { for _ in $(seq 1 200); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
 # The window manager must be managing the screen before the app maps its window.
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+"$MORVIN_TESTS/start_window_manager.sh" >/dev/null || fail "no window manager"
 "$1" >"$HOME/app.log" 2>&1 &
 pid=$!
 waitFor '[[ -n "$(window "Morvin Sampler")" ]]' || fail "no app window"

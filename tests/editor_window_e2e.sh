@@ -36,11 +36,9 @@ trap cleanup EXIT
 for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 [[ -s "$work/display" ]] || fail "no virtual display"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-matchbox-window-manager -use_titlebar no >"$work/wm.log" 2>&1 &
-wm=$!
 # The window manager must be managing the screen before the app maps its
 # window, or the window keeps its own size.
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+wm=$("$(dirname "$0")/start_window_manager.sh" "$work/wm.log") || fail "no window manager"
 jack_wait -w -t 20 >/dev/null || fail "the JACK server did not start"
 
 "$app" >"$work/app.log" 2>&1 &

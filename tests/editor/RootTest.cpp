@@ -606,11 +606,18 @@ TEST (WindowFocus, AClickOutsideATextFieldGivesTheKeysBackToTheEditor)
     editor.setVisible (true);
     ASSERT_TRUE (waitFor ([&] { return editor.isShowing(); }));
 
+    // The window takes the keys only once the window manager has made it the
+    // active window; ask again until it has.
+    ASSERT_TRUE (waitFor ([&]
+    {
+        editor.toFront (true);
+        return editor.getPeer() != nullptr && editor.getPeer()->isFocused();
+    }, 10000));
+
     juce::TextEditor field;
     field.setBounds (20, 60, 200, 24);
     rig.root().addAndMakeVisible (field);
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitFor ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }));
 
     // A press in the field keeps it; a press on a control that takes no focus gives the keys back.
     editor.mouseDown (mouseAt (field, { 5, 5 }));
