@@ -22,8 +22,12 @@ if [[ -n "$sanitize" ]]; then
         gcc) configure+=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++); build="$build-gcc" ;;
         *) echo "MORVIN_CC must be clang or gcc, not '$MORVIN_CC'" >&2; exit 2 ;;
     esac
-    # The fuzz targets build with the sanitizer pass.
-    configure+=(-DMORVIN_SANITIZE="$sanitize" -DMORVIN_FUZZ=ON)
+    # The fuzz targets build with the address pass. Not with the thread one:
+    # their coverage counters are plain writes from every thread, which
+    # ThreadSanitizer would report as races.
+    fuzz=OFF
+    [[ "$sanitize" == address ]] && fuzz=ON
+    configure+=(-DMORVIN_SANITIZE="$sanitize" -DMORVIN_FUZZ="$fuzz")
 fi
 
 # juce_core uses __DATE__, and CI builds in a fresh clone elsewhere: both
