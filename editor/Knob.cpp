@@ -113,11 +113,18 @@ void Knob::paint (juce::Graphics& g)
         layers.scale = scale;
         layers.dark = darkStyle;
         layers.size = getLocalBounds().getBottomRight();
-        layers.track = layer (scale, [&] (juce::Graphics& lg) { paintTrack (lg, centre, r, darkStyle); });
-        layers.body = layer (scale, [&] (juce::Graphics& lg) { if (r > 0.0f) paintBody (lg, centre, r, darkStyle); });
+        // Only the square the track and the body's shadow reach: the rest of
+        // the knob would be blended in as empty pixels on every paint.
+        const float reach = juce::jmax (0.0f, r) + 12.0f;
+        layers.area = juce::Rectangle<float> (centre.x - reach, centre.y - reach, 2.0f * reach, 2.0f * reach)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (getLocalBounds());
+        layers.track = layer (layers.area, scale, [&] (juce::Graphics& lg) { paintTrack (lg, centre, r, darkStyle); });
+        layers.body = layer (layers.area, scale, [&] (juce::Graphics& lg) { if (r > 0.0f) paintBody (lg, centre, r, darkStyle); });
     }
 
-    const auto unscale = juce::AffineTransform::scale (1.0f / scale);
+    const auto unscale = juce::AffineTransform::scale (1.0f / scale)
+                             .translated ((float) layers.area.getX(), (float) layers.area.getY());
     g.drawImageTransformed (layers.track, unscale);
 
     if (std::abs (angles.y - angles.x) > 0.01f)
@@ -135,22 +142,20 @@ void Knob::paint (juce::Graphics& g)
         paintPointer (g, centre, r, angles.y, darkStyle);
 
     g.setColour (ctx.accentText);
-    g.setFont (fnt (11.5f, true));
-    g.drawText (fmt (shown), juce::Rectangle<float> (0.0f, std::floor (D + 3.0f), W, 13.0f),
-                juce::Justification::centred, false);
+    valueLine.draw (g, fmt (shown), fnt (11.5f, true), juce::Rectangle<float> (0.0f, std::floor (D + 3.0f), W, 13.0f),
+                    juce::Justification::centred, false);
 
     g.setColour (ctx.textDim);
-    g.setFont (fnt (9.5f, true));
-    g.drawText (caption.toUpperCase(), juce::Rectangle<float> (0.0f, D + 16.0f, W, 12.0f),
-                juce::Justification::centred, true);
+    captionLine.draw (g, caption.toUpperCase(), fnt (9.5f, true), juce::Rectangle<float> (0.0f, D + 16.0f, W, 12.0f),
+                      juce::Justification::centred, true);
 }
 
-juce::Image Knob::layer (float scale, const std::function<void (juce::Graphics&)>& draw) const
+juce::Image Knob::layer (juce::Rectangle<int> area, float scale, const std::function<void (juce::Graphics&)>& draw) const
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale)), true);
     juce::Graphics lg (image);
-    lg.addTransform (juce::AffineTransform::scale (scale));
+    lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
     draw (lg);
     return image;
 }

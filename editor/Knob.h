@@ -5,6 +5,7 @@
 
 #include "editor/Ctx.h"
 #include "editor/Refreshable.h"
+#include "editor/TextLine.h"
 
 #include <functional>
 
@@ -52,17 +53,19 @@ public:
 
 private:
     bool gestureOpen = false;
+    TextLine captionLine, valueLine;
 
     // What stays the same from paint to paint, drawn at the screen's pixel scale.
     struct Layers
     {
         juce::Image track, body;
+        juce::Rectangle<int> area;   // what they cover, in the knob's own pixels
         float scale = 0.0f;
         bool dark = false;
         juce::Point<int> size;
     } layers;
 
-    juce::Image layer (float scale, const std::function<void (juce::Graphics&)>& draw) const;
+    juce::Image layer (juce::Rectangle<int> area, float scale, const std::function<void (juce::Graphics&)>& draw) const;
     void paintTrack (juce::Graphics& g, juce::Point<float> centre, float r, bool darkStyle) const;
     void paintBody (juce::Graphics& g, juce::Point<float> centre, float r, bool darkStyle) const;
     void paintPointer (juce::Graphics& g, juce::Point<float> centre, float r, float angle, bool darkStyle) const;

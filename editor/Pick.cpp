@@ -75,15 +75,14 @@ void Pick::paint (juce::Graphics& g)
     {
         const auto top = rest.removeFromTop (0.42f * box.getHeight());
         g.setColour (ctx.textDim);
-        g.setFont (fnt (9.5f, true));
-        g.drawText (caption, top, juce::Justification::centredBottom, false);
+        captionLine.draw (g, caption, fnt (9.5f, true), top, juce::Justification::centredBottom, false);
     }
 
     g.setColour (ctx.text);
-    g.setFont (fnt (12.0f, true));
     const float w = (float) getWidth();
-    g.drawText (text, juce::Rectangle<float> (5.0f, rest.getY(), juce::jmax (0.0f, w - 10.0f), rest.getHeight()),
-                juce::Justification::centred, true);
+    valueLine.draw (g, text, fnt (12.0f, true),
+                    juce::Rectangle<float> (5.0f, rest.getY(), juce::jmax (0.0f, w - 10.0f), rest.getHeight()),
+                    juce::Justification::centred, true);
 }
 
 } // namespace smpui

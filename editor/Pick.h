@@ -4,6 +4,7 @@
 
 #include "editor/Ctx.h"
 #include "editor/Refreshable.h"
+#include "editor/TextLine.h"
 
 #include <functional>
 
@@ -37,6 +38,9 @@ public:
     Items items;
     Getter get;
     Setter set;
+
+private:
+    TextLine captionLine, valueLine;
 };
 
 } // namespace smpui

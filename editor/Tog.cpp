@@ -52,8 +52,7 @@ void Tog::paint (juce::Graphics& g)
 
     auto colour = on ? ctx.white : ctx.text;
     g.setColour (enabled ? colour : colour.withMultipliedAlpha (0.35f));
-    g.setFont (fnt (11.0f, true));
-    g.drawText (caption, box.reduced (3.0f, 0.0f), juce::Justification::centred, true);
+    captionLine.draw (g, caption, fnt (11.0f, true), box.reduced (3.0f, 0.0f), juce::Justification::centred, true);
 }
 
 } // namespace smpui

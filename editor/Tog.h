@@ -4,6 +4,7 @@
 
 #include "editor/Ctx.h"
 #include "editor/Refreshable.h"
+#include "editor/TextLine.h"
 
 #include <functional>
 
@@ -30,6 +31,9 @@ public:
     bool on = false;
     bool pressed = false;
     bool enabled = true;
+
+private:
+    TextLine captionLine;
 };
 
 } // namespace smpui

@@ -113,8 +113,7 @@ void Val::paint (juce::Graphics& g)
     if (compact)
     {
         g.setColour (ctx.accentText);
-        g.setFont (fnt (12.0f, true));
-        g.drawText (text, box, juce::Justification::centred, false);
+        valueLine.draw (g, text, fnt (12.0f, true), box, juce::Justification::centred, false);
         return;
     }
 
@@ -123,12 +122,10 @@ void Val::paint (juce::Graphics& g)
     const auto top = rest.removeFromTop (0.42f * h);
 
     g.setColour (ctx.textDim);
-    g.setFont (fnt (9.5f, true));
-    g.drawText (caption, top, juce::Justification::centredBottom, false);
+    captionLine.draw (g, caption, fnt (9.5f, true), top, juce::Justification::centredBottom, false);
 
     g.setColour (ctx.accentText);
-    g.setFont (fnt (13.0f, true));
-    g.drawText (text, rest, juce::Justification::centred, false);
+    valueLine.draw (g, text, fnt (13.0f, true), rest, juce::Justification::centred, false);
 }
 
 } // namespace smpui

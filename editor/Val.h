@@ -6,6 +6,7 @@
 
 #include "editor/Ctx.h"
 #include "editor/Refreshable.h"
+#include "editor/TextLine.h"
 
 #include <functional>
 
@@ -51,6 +52,8 @@ public:
     Formatter fmt;
 
 private:
+    TextLine captionLine, valueLine;
+
     float positionOf (float value) const;
     float valueAt (float position) const;
 };
