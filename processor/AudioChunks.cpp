@@ -32,8 +32,16 @@ namespace
         juce::uint32 le32 (int at) const { return juce::ByteOrder::littleEndianInt (b + at); }
         juce::uint64 le64 (int at) const { return juce::ByteOrder::littleEndianInt64 (b + at); }
         juce::uint16 le16 (int at) const { return juce::ByteOrder::littleEndianShort (b + at); }
+        juce::uint16 be16 (int at) const { return juce::ByteOrder::bigEndianShort (b + at); }
         juce::uint32 be32 (int at) const { return juce::ByteOrder::bigEndianInt (b + at); }
     };
+
+    // What the framework's readers can turn into samples, frame by frame.
+    bool readableFrames (int channels, int bits)
+    {
+        return channels >= 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)
+               && channels * (bits / 8) <= maxFrameBytes;
+    }
 
     // The framework's WAV reader stops at an empty chunk of a kind it does
     // not know, so the walk stops there too.
@@ -135,9 +143,10 @@ namespace
                     const auto tag = format.le16 (0);
                     const int channels = format.le16 (2);
                     const auto rate = (juce::int32) format.le32 (4);
+                    const int bits = format.le16 (14);
 
                     // The reader divides by the rate (minus one meets the smallest int).
-                    if (rate <= 0)
+                    if (rate <= 0 || ! readableFrames (channels, bits))
                         return refused();
 
                     if (tag == 0xfffe && size >= 40)
@@ -156,7 +165,8 @@ namespace
                     if (loops > 0 && 36 + 24 * loops > size)
                         return refused();
                 }
-                else if ((idIs (id, "axml") || idIs (id, "iXML")) && size > 0)
+                else if (((idIs (id, "axml") || idIs (id, "iXML")) && size > 0)
+                         || (idIs (id, "LIST") && size >= 4 && idIs (Bytes (in, body, 4).b, "adtl")))
                 {
                     check.patches.push_back ({ (juce::int64) pos, { 'J', 'U', 'N', 'K' } });
                 }
@@ -209,6 +219,10 @@ namespace
 
                 if (! aiffReaderKnows (id) && version && data && common)
                     break;
+
+                // Channels as a signed count, as the reader takes them.
+                if (idIs (id, "COMM") && ! readableFrames ((juce::int16) header.be16 (8), header.be16 (14)))
+                    return refused();
 
                 version = version || idIs (id, "FVER");
                 common = common || idIs (id, "COMM");

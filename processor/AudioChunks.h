@@ -26,6 +26,11 @@ juce::String extensionOf (AudioContainer container);
 // of the framework's channel types.
 inline constexpr int maxExtensibleChannels = 128;
 
+// The framework's WAV and AIFF readers read through a buffer of this many
+// bytes and take a whole number of frames each time: a wider frame never
+// moves them on.
+inline constexpr int maxFrameBytes = 480 * 3 * 4;
+
 struct BytePatch
 {
     juce::int64 at = 0;
@@ -36,8 +41,10 @@ struct ChunkCheck
 {
     // False when a chunk other than the sample data runs past the end of the
     // file, a sampler chunk claims more loops than it holds, the format chunk
-    // gives a sample rate that is not positive or too many channels, or an
-    // RF64 file claims a data size no file can have.
+    // gives a sample rate that is not positive, no channels, too many, frames
+    // wider than the readers take or samples of other than 8, 16, 24 or 32
+    // bits (the readers would divide by zero, spin, or leave the frames
+    // unwritten), or an RF64 file claims a data size no file can have.
     bool sound = true;
 
     // Where the sample data starts (the last data chunk, as the framework
@@ -45,7 +52,9 @@ struct ChunkCheck
     juce::int64 dataStart = -1;
 
     // Bytes the reader is to be shown in place of the file's: another name
-    // for each XML chunk ("axml", "iXML"), so that it skips them, and no
+    // for each XML chunk ("axml", "iXML") and each list of cue labels
+    // ("LIST" of "adtl", whose text lengths the reader takes on trust and
+    // then reads the rest of the file for each), so that it skips them, and no
     // channel mask in an extensible format, so that it lays the channels out
     // by their count alone. Nothing this program reads comes from either.
     std::vector<BytePatch> patches;

@@ -153,7 +153,8 @@ namespace
     // Uncompressed data: the frames the file holds bound the header's claim.
     bool readWhole (juce::AudioFormatReader& reader, juce::int64 frames, int channels, juce::AudioBuffer<float>& out)
     {
-        out.setSize (channels, (int) frames);
+        // Cleared, so that frames a reader leaves unwritten are silence.
+        out.setSize (channels, (int) frames, false, true);
         return reader.read (out.getArrayOfWritePointers(), channels, 0, (int) frames);
     }
 

@@ -131,12 +131,12 @@ namespace
     }
 
     // 44100 as the 80-bit extended float of an AIFF "COMM" chunk.
-    Bytes comm (int channels, juce::uint32 frames)
+    Bytes comm (int channels, juce::uint32 frames, int bits = 16)
     {
         Bytes b;
         be16 (b, channels);
         be32 (b, frames);
-        be16 (b, 16);
+        be16 (b, bits);
         const juce::uint8 rate[10] { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
         b.insert (b.end(), rate, rate + 10);
         return b;
@@ -185,6 +185,27 @@ namespace
         text (b, xml);
         return b;
     }
+
+    // A list of cue labels: one well formed, then `empty` whose length
+    // leaves no room for the cue number they must hold.
+    Bytes cueLabels (int empty)
+    {
+        Bytes b;
+        text (b, "adtl");
+        text (b, "labl");
+        le32 (b, 8);
+        le32 (b, 1);
+        text (b, "ab");
+        le16 (b, 0);
+
+        for (int i = 0; i < empty; ++i)
+        {
+            text (b, "labl");
+            le32 (b, 0);
+        }
+
+        return b;
+    }
 }
 
 TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
@@ -219,6 +240,17 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         { "mask-top-bit.wav", riff ({ { "fmt ", extensibleFmt (2, 0x80000000u) }, { "data", pcm (2, 1000) } }), 1000, -1 },
         { "mask-six-of-two.wav", riff ({ { "fmt ", extensibleFmt (2, 0x3f) }, { "data", pcm (2, 1000) } }), 1000, -1 },
         { "channels-200.wav", riff ({ { "fmt ", extensibleFmt (200, 0) }, { "data", pcm (200, 10) } }), 0, -1 },
+        // Frames the readers cannot take: samples of 12 bits come back
+        // unwritten, and a frame wider than the readers' buffer never moves
+        // them on.
+        { "bits-12.wav", riff ({ { "fmt ", fmt (1, 44100, 12) }, { "data", audio } }), 0, -1 },
+        { "bits-0.wav", riff ({ { "fmt ", fmt (1, 44100, 0, 88200) }, { "data", audio } }), 0, -1 },
+        { "channels-0.wav", riff ({ { "fmt ", fmt (0) }, { "data", audio } }), 0, -1 },
+        { "frame-6000-bytes.wav", riff ({ { "fmt ", fmt (2000, 44100, 24) }, { "data", pcm (3000, 2) } }), 0, -1 },
+        { "frame-5760-bytes.wav", riff ({ { "fmt ", fmt (1440, 44100, 32) }, { "data", pcm (2880, 2) } }), 2, -1 },
+        // Cue labels are skipped, and what follows them is still read.
+        { "cue-labels.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "LIST", cueLabels (3000) },
+                                    { "smpl", smpl (67, 0, 0) } }), 1000, 67 },
         // XML chunks never reach the framework's parser, so a hostile one costs nothing.
         { "axml.wav", riff ({ { "fmt ", fmt (1) }, { "axml", xmlChunkText ("<r>a<?x?>b</r>") }, { "data", audio },
                               { "iXML", xmlChunkText ("<BWFXML>a<?x?>b</BWFXML>") }, { "smpl", smpl (66, 0, 0) } }), 1000, 66 },
@@ -232,6 +264,12 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         { "mark-past-end.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", xmlChunkText ("\xff\xff"), 90000 },
                                         { "SSND", ssnd (0, 1000) } }), 0, -1 },
         { "ssnd-cut.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 600), 1000 * 2 + 8 } }), 600, -1 },
+        // Four-bit samples make frames of no bytes, which the reader divides
+        // by; the format may come after the data.
+        { "bits-4-after-data.aiff", aiff ({ { "SSND", ssnd (0, 1000) }, { "COMM", comm (1, 1000, 4) } }), 0, -1 },
+        { "bits-12.aiff", aiff ({ { "COMM", comm (1, 1000, 12) }, { "SSND", ssnd (0, 1000) } }), 0, -1 },
+        { "channels-negative.aiff", aiff ({ { "COMM", comm (-1, 1000) }, { "SSND", ssnd (0, 1000) } }), 0, -1 },
+        { "frame-5764-bytes.aiff", aiff ({ { "COMM", comm (1441, 1, 32) }, { "SSND", ssnd (0, 2882) } }), 0, -1 },
     };
 
     for (const auto& c : cases)
@@ -246,7 +284,9 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         EXPECT_EQ (s->rootNote, c.root);
 
         if (c.frames > 0)
+        {
             EXPECT_NE (s->buffer.getSample (0, c.frames - 1), 0.0f);
+        }
     }
 }
 
