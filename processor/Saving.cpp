@@ -2,6 +2,7 @@
 
 #include "model/InstrumentFile.h"
 #include "model/PathText.h"
+#include "processor/AudioChunks.h"
 
 #include <set>
 
@@ -17,10 +18,25 @@ namespace
         return f.existsAsFile() ? f : juce::File();
     }
 
+    // The framework's copy and its writers say they are done even when the
+    // disk took only part of what they wrote (a full disk): a copy is moved
+    // into place only when the whole of it is there.
     bool copyThroughTemporary (const juce::File& source, const juce::File& target)
     {
         juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-        return source.copyFileTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+        return source.copyFileTo (temp.getFile()) && temp.getFile().getSize() == source.getSize()
+               && temp.overwriteTargetFileWithTemporary();
+    }
+
+    bool holdsAllFrames (const juce::File& wavFile, juce::int64 dataBytes)
+    {
+        juce::FileInputStream in (wavFile);
+
+        if (! in.openedOk())
+            return false;
+
+        const auto check = smp::checkChunks (in, smp::AudioContainer::wav);
+        return check.sound && check.dataStart >= 0 && in.getTotalLength() >= check.dataStart + dataBytes;
     }
 
     bool writeWavThroughTemporary (const smp::SampleData& s, const juce::File& target)
@@ -49,7 +65,8 @@ namespace
                 return false;
         }
 
-        return temp.overwriteTargetFileWithTemporary();
+        return holdsAllFrames (temp.getFile(), (juce::int64) s.frames() * s.channels() * 3)
+               && temp.overwriteTargetFileWithTemporary();
     }
 }
 

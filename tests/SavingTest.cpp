@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace
 {
     struct Saving : ::testing::Test
@@ -30,15 +34,15 @@ namespace
             return z;
         }
 
-        static smp::Zone memoryZone (const juce::String& path, const juce::String& name, int channels)
+        static smp::Zone memoryZone (const juce::String& path, const juce::String& name, int channels, int frames = 300)
         {
             auto s = std::make_shared<smp::SampleData>();
             s->path = path;
             s->name = name;
             s->sampleRate = 22050.0;
-            s->buffer.setSize (channels, 300);
+            s->buffer.setSize (channels, frames);
             for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < 300; ++i)
+                for (int i = 0; i < frames; ++i)
                     s->buffer.setSample (c, i, 0.25f * (float) (c + 1) * std::sin ((float) i * 0.1f));
             smp::Zone z;
             z.sample = s;
@@ -166,6 +170,62 @@ TEST_F (Saving, NeverOverwritesASourceThatLiesInTheFolder)
     EXPECT_EQ (renames[outsideSnare.getFullPathName()], folder.getChildFile ("Snare 2.wav").getFullPathName());
     EXPECT_EQ (renames[inside.getFullPathName()], inside.getFullPathName());
     EXPECT_TRUE (folder.getChildFile ("Kick 2.wav").hasIdenticalContentTo (outside));
+}
+
+// While it lives, files may grow only to a size, as on a disk that fills up.
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &before);
+        handler = std::signal (SIGXFSZ, SIG_IGN);   // a failed write, not the end of the process
+        auto limit = before;
+        limit.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &before);
+        std::signal (SIGXFSZ, handler);
+    }
+
+    rlimit before {};
+    void (*handler) (int) = nullptr;
+};
+
+TEST_F (Saving, ACopyCutShortByAFullDiskReplacesNothing)
+{
+    // Copies from an earlier save of other sounds with the same names.
+    const auto kick = writeWav ("src/Kick.wav", 0.5f, 60000);
+    const auto earlierKick = writeWav ("Beat Samples/Kick.wav", -0.4f, 2000);
+    const auto earlierPad = writeWav ("Beat Samples/Pad.wav", 0.3f, 2000);
+    juce::MemoryBlock kickBefore, padBefore;
+    earlierKick.loadFileAsData (kickBefore);
+    earlierPad.loadFileAsData (padBefore);
+
+    install ({ zoneFor (kick, 36), memoryZone ("factory:pad:48", "Pad", 2, 40000) });
+    const auto target = tmp.dir.getChildFile ("Beat.morvinsampler");
+    {
+        const FileSizeLimit diskNearlyFull (50000);
+        p.saveInstrument (target, true);
+    }
+
+    juce::MemoryBlock kickAfter, padAfter;
+    earlierKick.loadFileAsData (kickAfter);
+    earlierPad.loadFileAsData (padAfter);
+    EXPECT_EQ (kickAfter, kickBefore);
+    EXPECT_EQ (padAfter, padBefore);
+    EXPECT_EQ (filesIn (tmp.dir.getChildFile ("Beat Samples")), juce::StringArray ("Kick.wav", "Pad.wav"));
+
+    // With room again, both copies are made whole.
+    ASSERT_TRUE (p.saveInstrument (target, true));
+    EXPECT_TRUE (earlierKick.hasIdenticalContentTo (kick));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> pad (wav.createReaderFor (new juce::FileInputStream (earlierPad), true));
+    ASSERT_NE (pad, nullptr);
+    EXPECT_EQ (pad->lengthInSamples, 40000);
+    EXPECT_GE (earlierPad.getSize(), 40000 * 2 * 3);
 }
 
 TEST_F (Saving, MissingSamplesKeepTheirOwnPath)
