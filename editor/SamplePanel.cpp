@@ -158,18 +158,55 @@ Val* SamplePanel::zval (int x, int y, int width, const juce::String& caption, fl
     };
 
     // The box sets a value; every selected zone moves by its difference from
-    // the primary zone, each clamped by itself.
-    auto write = [this, get, set, mergeId] (float v)
+    // the primary zone, each clamped by itself. The difference counts from
+    // what the zones held when the edit began: counted from the primary
+    // zone as it is now, a primary held at a limit would hand its growing
+    // shortfall to the other zones again at every step. The zones are the
+    // ones selected then, whatever a load finishing meanwhile selects.
+    struct Start
     {
+        bool taken = false;
+        float primary = 0.0f;
+        std::vector<std::pair<int, float>> zones;
+    };
+    auto start = std::make_shared<Start>();
+
+    auto begin = [this, get, start]
+    {
+        const auto& current = *ctx->processor.current;
         const auto* z = primaryZone (*ctx);
-        if (z == nullptr)
+        start->taken = z != nullptr;
+        start->primary = z != nullptr ? get (*z) : 0.0f;
+        start->zones.clear();
+
+        for (int i : selectedZones (ctx->processor.selection, current))
+            start->zones.emplace_back (i, get (current.zones[(size_t) i]));
+    };
+
+    auto write = [this, get, set, mergeId, start, begin] (float v)
+    {
+        // A value set from outside an edit counts from the zones as they are.
+        const bool ownStart = ! start->taken;
+        if (ownStart)
+            begin();
+
+        if (! start->taken)
             return;
 
-        const float d = v - get (*z);
+        const float offset = v - start->primary;
         auto copy = std::make_shared<smp::Instrument> (*ctx->processor.current);
 
-        for (int i : selectedZones (ctx->processor.selection, *copy))
-            set (copy->zones[(size_t) i], d);
+        for (const auto& [i, from] : start->zones)
+        {
+            if (i >= (int) copy->zones.size())
+                continue;
+
+            auto& zone = copy->zones[(size_t) i];
+            set (zone, from + offset - get (zone));
+        }
+
+        if (ownStart)
+            start->taken = false;
 
         ctx->processor.commit (std::move (copy), mergeId);
         ctx->pull();
@@ -177,7 +214,10 @@ Val* SamplePanel::zval (int x, int y, int width, const juce::String& caption, fl
 
     auto format = [this, text] (float v) { return primaryZone (*ctx) != nullptr ? text (v) : juce::String ("-"); };
 
-    return add<Val> ({ x, y, width, 40 }, caption, min, max, def, read, write, format, help);
+    auto* box = add<Val> ({ x, y, width, 40 }, caption, min, max, def, read, write, format, help);
+    box->onEditStart = begin;
+    box->onEditEnd = [start] { start->taken = false; };
+    return box;
 }
 
 void SamplePanel::toggleReverse()

@@ -38,14 +38,26 @@ void Val::mouseDown (const juce::MouseEvent& e)
 
     dragging = true;
     startPos = positionOf (get());
+    lastDragY = e.position.y;
 
     if (param != nullptr)
         param->beginChangeGesture();
+
+    if (onEditStart)
+        onEditStart();
 }
 
 void Val::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
+        return;
+
+    // A value beyond the box's range (read from a file) moves only when the
+    // pointer goes towards the range: the press position stands at its end.
+    const float moved = e.position.y - lastDragY;
+    lastDragY = e.position.y;
+    const float now = get();
+    if ((now > max && moved <= 0.0f) || (now < min && moved >= 0.0f))
         return;
 
     const int dy = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
@@ -59,12 +71,26 @@ void Val::mouseUp (const juce::MouseEvent&)
     if (dragging && param != nullptr)
         param->endChangeGesture();
 
+    if (dragging && onEditEnd)
+        onEditEnd();
+
     dragging = false;
 }
 
 void Val::mouseDoubleClick (const juce::MouseEvent&)
 {
-    inOwnGesture (param, [this] { set (def); refresh(); });
+    inOwnGesture (param, [this] { edit ([this] { set (def); }); refresh(); });
+}
+
+void Val::edit (const std::function<void()>& change)
+{
+    if (onEditStart)
+        onEditStart();
+
+    change();
+
+    if (onEditEnd)
+        onEditEnd();
 }
 
 void Val::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -72,22 +98,29 @@ void Val::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails
     if (std::abs (wheel.deltaY) < 0.0001f)
         return;
 
+    // A value beyond the box's range (read from a file) is left alone by a
+    // step that would bring it back across the range towards the other end.
+    const float now = get();
+    const bool up = wheel.deltaY > 0.0f;
+    if ((up && now > max) || (! up && now < min))
+        return;
+
     // One step of the travel per event; a box whose setter rounds (whole
     // semitones on a short range) would turn that step back into the same
-    // value, so it takes further steps until what it shows changes or the
-    // travel ends.
-    const float step = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
-    const auto before = fmt (get());
-    float p = positionOf (get());
+    // value, so the step goes on until the value it lands on shows
+    // differently or the travel ends, and only that one is set.
+    const float step = up ? wheelStep : -wheelStep;
+    const auto before = fmt (now);
+    float p = positionOf (now);
 
     for (int i = 0; i < 100; ++i)
     {
         p = juce::jlimit (0.0f, 1.0f, p + step);
-        set (valueAt (p));
-        if (fmt (get()) != before || p <= 0.0f || p >= 1.0f)
+        if (fmt (valueAt (p)) != before || p <= 0.0f || p >= 1.0f)
             break;
     }
 
+    edit ([this, p] { set (valueAt (p)); });
     refresh();
 }
 

@@ -40,6 +40,10 @@ public:
     int dest = 0;
     std::function<juce::String()> captionFn;
     juce::AudioProcessorParameter* param = nullptr;
+    // Around every edit: a press to its release, one wheel step, a
+    // double-click's default. A box over several things takes what they hold
+    // at the start, so that each edit moves them from there.
+    std::function<void()> onEditStart, onEditEnd;
 
     Ctx& ctx;
     juce::String caption;
@@ -53,6 +57,9 @@ public:
 
 private:
     TextLine captionLine, valueLine;
+    float lastDragY = 0.0f;
+
+    void edit (const std::function<void()>& change);
 
     float positionOf (float value) const;
     float valueAt (float position) const;

@@ -107,6 +107,8 @@ void WaveView::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    dragIndex = primaryIndex (*ctx);
+    dragSample = z->sample;
     gesture = ++ctx->gestureCounter;
 }
 
@@ -115,12 +117,10 @@ void WaveView::mouseDrag (const juce::MouseEvent& e)
     if (drag < 0)
         return;
 
-    const int index = primaryIndex (*ctx);
-    if (index < 0 || ctx->snapshot->zones[(size_t) index].sample == nullptr)
-        return;
-
+    const int index = dragIndex;
+    const auto sample = dragSample.lock();
     auto copy = std::make_shared<smp::Instrument> (*ctx->processor.current);
-    if (index >= (int) copy->zones.size() || copy->zones[(size_t) index].sample == nullptr)
+    if (sample == nullptr || index < 0 || index >= (int) copy->zones.size() || copy->zones[(size_t) index].sample != sample)
         return;
 
     auto& z = copy->zones[(size_t) index];

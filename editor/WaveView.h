@@ -52,6 +52,10 @@ public:
     int cursor = -1;
     int drag = none;
     int gesture = 0;
+    // The zone and sample a marker drag began on: a load that lands during
+    // the drag changes the selection, and the drag must not follow it.
+    int dragIndex = -1;
+    std::weak_ptr<const smp::SampleData> dragSample;
 
 private:
     WaveDetail detail;

@@ -113,6 +113,64 @@ TEST (SamplePageBoxes, EachZoneIsClampedByItself)
     }
 }
 
+// A one-key zone cannot raise its low key: the other zones still move by
+// what the box moved, once, however the mouse or wheel got there.
+TEST (SamplePageBoxes, APrimaryZoneHeldAtItsLimitPassesOnOnlyTheBoxsMove)
+{
+    auto rigWith = [] (PageRig& rig)
+    {
+        auto zones = zonesWithRoots ({ 60, 60 });
+        zones[0].lo = zones[0].hi = 60;
+        zones[1].lo = 40;
+        zones[1].hi = 80;
+        rig.show (zones, { 0, 1 });
+        return rig.page().boxes[loKeyBox];
+    };
+
+    {
+        PageRig rig;
+        edtest::wheel (*rigWith (rig), 10, 10, 1.0f);
+        EXPECT_EQ (rig.zone (0).lo, 60);
+        EXPECT_EQ (rig.zone (1).lo, 41) << "one step of the wheel";
+    }
+
+    // 10 pixels up is 5.8 keys, whether the pointer got there at once or a pixel at a time.
+    for (int events : { 1, 10 })
+    {
+        PageRig rig;
+        auto* box = rigWith (rig);
+        const auto steps = rig.processor.undoStack.size();
+        edtest::drag (*box, { 39.0f, 20.0f }, { 39.0f, 10.0f }, edtest::left, events);
+        EXPECT_EQ (rig.zone (0).lo, 60);
+        EXPECT_EQ (rig.zone (1).lo, 46) << events << " drag events";
+        EXPECT_EQ (rig.processor.undoStack.size(), steps + 1);
+    }
+}
+
+// Stored values may lie beyond a box's range (GAIN shows -36..18 dB, a zone
+// may hold up to 24): the wheel or a drag upwards never lowers them.
+TEST (SamplePageBoxes, AValueBeyondTheBoxsRangeMovesOnlyTowardsIt)
+{
+    PageRig rig;
+    auto zones = zonesWithRoots ({ 60 });
+    zones[0].gain = 20.0f;
+    zones[0].rr = 20;
+    rig.show (zones, { 0 });
+    auto& gain = *rig.page().boxes[gainBox];
+
+    edtest::wheel (gain, 10, 10, 1.0f);
+    edtest::wheel (*rig.page().boxes[rrBox], 10, 10, 1.0f);
+    edtest::drag (gain, { 39.0f, 20.0f }, { 39.0f, 12.0f });
+    EXPECT_FLOAT_EQ (rig.zone (0).gain, 20.0f);
+    EXPECT_EQ (rig.zone (0).rr, 20);
+
+    edtest::wheel (gain, 10, 10, -1.0f);
+    EXPECT_NEAR (rig.zone (0).gain, 18.0f - 0.54f, 1e-3f);
+
+    edtest::drag (gain, { 39.0f, 20.0f }, { 39.0f, 31.0f });
+    EXPECT_NEAR (rig.zone (0).gain, 18.0f - 0.54f - 11.0f * 54.0f / 220.0f, 1e-3f);
+}
+
 TEST (SamplePageBoxes, WheelStepsRoundPerField)
 {
     PageRig rig;

@@ -149,6 +149,32 @@ TEST (WaveMarkers, EachPressStartsItsOwnUndoStep)
     EXPECT_NEAR (rig.zone (0).start, 1200, 10);
 }
 
+// A load finishing during a drag selects its new zones: the drag stays on
+// the zone it began on, and stops if that zone now holds another sample.
+TEST (WaveMarkers, ADragStaysOnTheZoneItBeganOn)
+{
+    PageRig rig;
+    const auto a = makeSample (frames), b = makeSample (frames);
+    rig.show ({ loopedZone (a), loopedZone (b) }, { 0 });
+    auto& wave = rig.wave();
+
+    edtest::drag (wave, { 100.0f, 60.0f }, { 120.0f, 60.0f }, edtest::left, 2, false);
+    EXPECT_NEAR (rig.zone (0).start, 1200, 10);
+
+    rig.select ({ 1 });
+    wave.mouseDrag (edtest::mouseAt (wave, { 150.0f, 60.0f }, edtest::left, 1, { 100.0f, 60.0f }));
+    EXPECT_NEAR (rig.zone (0).start, 1500, 10);
+    EXPECT_EQ (rig.zone (1).start, 1000);
+
+    auto swapped = *rig.processor.current;
+    std::swap (swapped.zones[0], swapped.zones[1]);
+    rig.setInstrument (swapped);
+    const auto before = rig.processor.current;
+    wave.mouseDrag (edtest::mouseAt (wave, { 180.0f, 60.0f }, edtest::left, 1, { 100.0f, 60.0f }));
+    wave.mouseUp (edtest::mouseAt (wave, { 180.0f, 60.0f }, {}, 1, { 100.0f, 60.0f }));
+    EXPECT_EQ (rig.processor.current, before);
+}
+
 TEST (WaveMarkers, MissingSampleTakesNoPressButStillZooms)
 {
     PageRig rig;
