@@ -17,7 +17,9 @@ cat > "$runner" <<'INNER'
 set -u
 fail() { echo "FAIL: $*"; import -window root "$HOME/failed.png" 2>/dev/null; kill -9 "$pid" 2>/dev/null; exit 1; }
 waitFor() { for _ in $(seq 1 200); do eval "$1" && return 0; sleep 0.1; done; return 1; }
-window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
+# The first window on show with that title (a window manager may keep others,
+# unmapped, under the same name).
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
 # The window manager must be managing the screen before the app maps its window.
 "$MORVIN_TESTS/start_window_manager.sh" >/dev/null || fail "no window manager"
@@ -59,15 +61,32 @@ exportSlices() {
     xdotool key Return
 }
 
+# A press in the question's empty top-right corner, as a hand makes before
+# typing into it: the window manager may have left the keys with the dialog
+# under it.
+focusQuestion() {
+    local q X="" Y="" WIDTH="" HEIGHT=""
+    q=$(window "Replace the file")
+    [[ -n "$q" ]] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$q" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [[ -n "$WIDTH" ]] && clickScreen $((X + WIDTH - 15)) $((Y + 15))
+    xdotool windowfocus --sync "$q" 2>/dev/null; sleep 0.3
+}
+
+# Answers the question with a key (Escape or Return); when the window manager
+# kept the keys from it, with the button that key stands for (Cancel or
+# Replace, where the question lays them out from its top-left corner).
 answer() {
     waitFor '[[ -n "$(window "Replace the file")" ]]' || fail "no question before replacing"
-    local question; question=$(window "Replace the file")
-    xdotool windowfocus --sync "$question"; sleep 0.3
+    sleep 0.3
+    focusQuestion
     xdotool key "$1"
-    # A key that reached the window before it could take it is given once more.
     if ! waitFor '[[ -z "$(window "Replace the file")" ]]'; then
-        xdotool windowfocus --sync "$question" 2>/dev/null; sleep 0.3
-        xdotool key "$1"
+        local q X="" Y="" button=147
+        [[ "$1" == Escape ]] && button=253
+        q=$(window "Replace the file")
+        [[ -n "$q" ]] && eval "$(xdotool getwindowgeometry --shell "$q" 2>/dev/null | grep -E '^(X|Y)=')"
+        [[ -n "$X" ]] && clickScreen $((X + button)) $((Y + 177))
         waitFor '[[ -z "$(window "Replace the file")" ]]' || fail "question stays open"
     fi
 }
