@@ -60,10 +60,15 @@ shot() { local f; f="$work/shot-$(date +%s%N).png"; import -window root "$f"; ec
 # screen gives the editor (about 1.24).
 settle() {
     local previous="" g
-    for _ in $(seq 1 100); do
+    for i in $(seq 1 100); do
         g=$("$probe" locate "$(shot)") || g=""
         if [[ -n "$g" && "$g" == "$previous" ]] && awk -v g="$g" 'BEGIN { split(g, a, " "); exit !(a[3] > 1.2) }'; then
             read -r ox oy scale <<<"$g"; return 0
+        fi
+        # A window manager that has not filled the screen with the window
+        # after a few seconds is asked to, as a hand would.
+        if (( i == 20 )); then
+            xdotool windowmove "$window" 0 0 windowsize "$window" 100% 100% 2>/dev/null
         fi
         previous="$g"
         sleep 0.3
