@@ -119,9 +119,11 @@ void WaveView::mouseDrag (const juce::MouseEvent& e)
 
     const int index = dragIndex;
     const auto sample = dragSample.lock();
-    auto copy = std::make_shared<smp::Instrument> (*ctx->processor.current);
-    if (sample == nullptr || index < 0 || index >= (int) copy->zones.size() || copy->zones[(size_t) index].sample != sample)
+    const auto& zones = ctx->processor.current->zones;
+    if (sample == nullptr || index < 0 || index >= (int) zones.size() || zones[(size_t) index].sample != sample)
         return;
+
+    auto copy = std::make_shared<smp::Instrument> (*ctx->processor.current);
 
     auto& z = copy->zones[(size_t) index];
     const int n = z.sample->frames();
