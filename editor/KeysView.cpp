@@ -44,12 +44,14 @@ void KeysView::play (const juce::MouseEvent& e)
     if (k == heldNote)
         return;
 
-    auto& engine = ctx.processor.engine;
-    if (heldNote >= 0)
-        engine.pushKey ({ heldNote, 0.0f });
+    release();
 
-    heldNote = k;
-    engine.pushKey ({ k, velocityAt (e.position.y, getHeight()) });
+    // While no audio block drains the queue a sweep fills it. A key is played
+    // only while its note-off is sure to fit too, so none is left sounding:
+    // the keyboard is the queue's one writer and holds one key at a time.
+    auto& engine = ctx.processor.engine;
+    if (engine.keyRoom() >= 2 && engine.pushKey ({ k, velocityAt (e.position.y, getHeight()) }))
+        heldNote = k;
 }
 
 void KeysView::release()

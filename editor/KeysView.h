@@ -32,7 +32,7 @@ public:
 
     Ctx& ctx;
     std::array<uint32_t, 4> lit {};   // bit n % 32 of word n / 32: key n sounding
-    int heldNote = -1;
+    int heldNote = -1;   // the key the mouse holds and has played, -1 none
 
 private:
     void play (const juce::MouseEvent& e);

@@ -96,6 +96,7 @@ public:
     void audition (SamplePtr sample);
     void reclaim();
     bool pushKey (KeyEvent event);   // false when the queue is full and the event is dropped
+    int keyRoom() const noexcept { return keyFifo.getFreeSpace(); }   // events pushKey can still queue
 
     //==============================================================================
     // Published for the editor.

@@ -1,5 +1,6 @@
 #include "EditorTestKit.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -139,4 +140,48 @@ TEST_F (Keys, APlayedKeyIsLitOnceTheEngineHasItAndDarkAgainAfter)
     rig.root().refreshAll();
     EXPECT_FALSE (keys().isLit (61));
     EXPECT_EQ (at (x61, 10), juce::Colour (0xFF3A3D44u));
+}
+
+TEST_F (Keys, ASweepWhileNoAudioRunsLeavesNoKeySounding)
+{
+    // No audio block drains the queue between the press and the release, as
+    // in the app with no audio device or a host that has stopped processing.
+    auto& k = keys();
+    const auto xOf = [] (int key) { return (float) key * 6.3125f + 3.0f; };
+    k.mouseDown (mouseAt (k, { xOf (0), 20 }));
+    for (int key = 1; key <= 90; ++key)
+        k.mouseDrag (mouseAt (k, { xOf (key), 20 }, left, 1, { xOf (0), 20 }));
+    k.mouseUp (mouseAt (k, { xOf (90), 20 }, {}, 1, { xOf (0), 20 }));
+
+    // Every note-on in the queue has its note-off after it.
+    const auto events = drain (engine());
+    EXPECT_GT (events.size(), 50u);
+    std::vector<int> sounding;
+    for (const auto& e : events)
+    {
+        if (e.velocity > 0.0f)
+            sounding.push_back (e.note);
+        else
+            sounding.erase (std::remove (sounding.begin(), sounding.end(), e.note), sounding.end());
+    }
+    EXPECT_TRUE (sounding.empty()) << "key " << sounding.front() << " left on";
+
+    // Played through the real engine once audio runs: nothing is held.
+    for (int round = 0; round < 2; ++round)
+    {
+        k.mouseDown (mouseAt (k, { xOf (0), 20 }));
+        for (int key = 1; key <= 90; ++key)
+            k.mouseDrag (mouseAt (k, { xOf (key), 20 }, left, 1, { xOf (0), 20 }));
+        k.mouseUp (mouseAt (k, { xOf (90), 20 }, {}, 1, { xOf (0), 20 }));
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        rig.processor.processBlock (buffer, midi);
+        for (const auto& word : engine().heldKeys)
+            EXPECT_EQ (word.load(), 0u) << "round " << round;
+    }
+
+    // With the queue drained the keyboard plays again.
+    click (k, xOf (40), 20);
+    expectEvents (drain (engine()), { { 40, 0.3f + 0.7f * 20.0f / 38.0f }, { 40, 0.0f } });
 }
