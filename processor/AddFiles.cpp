@@ -57,12 +57,18 @@ void SampleQuarnProcessor::loadShared (const juce::StringArray& paths, std::vect
                                        std::atomic<int>* done, const std::function<bool()>& shouldStop)
 {
     const int count = paths.size();
+    std::vector<smp::FileStamp> stamps;
+    stamps.reserve ((size_t) count);
+
+    for (const auto& path : paths)
+        stamps.push_back (smp::stampOf (path));
+
     {
         const juce::ScopedLock sl (cacheLock);
 
         for (int i = 0; i < count; ++i)
-            if (auto it = sampleCache.find (paths[i]); it != sampleCache.end())
-                loaded[(size_t) i] = it->second;
+            if (auto it = sampleCache.find (paths[i]); it != sampleCache.end() && it->second.stamp == stamps[(size_t) i])
+                loaded[(size_t) i] = it->second.sample;
     }
 
     // Files are taken in path order, one at a time, and every file taken is
@@ -79,7 +85,7 @@ void SampleQuarnProcessor::loadShared (const juce::StringArray& paths, std::vect
             const juce::ScopedLock sl (cacheLock);
 
             for (int i : fresh)
-                sampleCache[paths[i]] = loaded[(size_t) i];
+                sampleCache[paths[i]] = { loaded[(size_t) i], stamps[(size_t) i] };
 
             fresh.clear();
         };

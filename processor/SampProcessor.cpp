@@ -208,7 +208,7 @@ void SampleQuarnProcessor::purgeCache()
 
     for (auto it = sampleCache.begin(); it != sampleCache.end();)
     {
-        if (it->second.use_count() <= 1)
+        if (it->second.sample.use_count() <= 1)
             it = sampleCache.erase (it);
         else
             ++it;

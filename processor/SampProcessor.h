@@ -5,6 +5,7 @@
 
 #include "engine/SampEngine.h"
 #include "model/SampData.h"
+#include "processor/CachedSample.h"
 #include "processor/Library.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/SharedText.h"
@@ -163,7 +164,7 @@ public:
     // The merge window's millisecond source; tests put a clock of their own here.
     std::function<juce::uint32()> millisecondClock { [] { return juce::Time::getMillisecondCounter(); } };
     juce::CriticalSection cacheLock;
-    std::map<juce::String, smp::SamplePtr> sampleCache;
+    std::map<juce::String, smp::CachedSample> sampleCache;
     std::unique_ptr<Job> loader;
     std::atomic<bool> loading { false };
     std::atomic<int> loadDone { 0 };

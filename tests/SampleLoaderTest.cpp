@@ -476,6 +476,65 @@ TEST (SampleLoader, CacheKeysArePathTextsAsAsked)
     file.deleteFile();
 }
 
+TEST (SampleLoader, AFileRewrittenOnDiskIsReadAgain)
+{
+    // A sound re-exported under the same name, longer or of the same length
+    // (then only its modification time tells), while zones still hold the
+    // first one. One file alone goes through sample(), six through the list
+    // loader's shared path.
+    morvin_test::TempFolder tmp { "loader-rewritten" };
+    const auto tone = [] (float level) { return [level] (int, int i) { return level * std::sin ((float) i * 0.05f); }; };
+
+    struct Case { const char* name; int files; int framesAfter; };
+    const Case cases[] { { "longer", 1, 1500 }, { "same-length", 1, 1000 }, { "list", 6, 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SampleQuarnProcessor p;
+        juce::StringArray paths;
+
+        for (int i = 0; i < c.files; ++i)
+        {
+            const auto f = tmp.dir.getChildFile (juce::String (c.name) + juce::String (i) + ".wav");
+            ASSERT_TRUE (writeWav (f, makeAudio (1, 1000, tone (0.25f))));
+            paths.add (f.getFullPathName());
+        }
+
+        const auto read = [&] { return c.files == 1 ? std::vector<smp::SamplePtr> { p.sample (paths[0]) }
+                                                    : p.loadAll (paths, nullptr); };
+        const auto first = read();
+        ASSERT_EQ ((int) first.size(), c.files);
+        EXPECT_EQ (read()[0].get(), first[0].get()) << "an unchanged file is shared";
+
+        for (const auto& path : paths)
+        {
+            const juce::File f (path);
+            const auto before = f.getLastModificationTime();
+            ASSERT_TRUE (writeWav (f, makeAudio (1, c.framesAfter, tone (0.5f))));
+            // As a re-export a while later: the file's time moves on even
+            // where the clock that stamps files has not ticked yet.
+            f.setLastModificationTime (before + juce::RelativeTime::seconds (2.0));
+        }
+
+        const auto second = read();
+        ASSERT_EQ ((int) second.size(), c.files);
+
+        for (int i = 0; i < c.files; ++i)
+        {
+            EXPECT_NE (second[(size_t) i].get(), first[(size_t) i].get()) << i;
+            EXPECT_EQ (second[(size_t) i]->frames(), c.framesAfter) << i;
+            EXPECT_NEAR (second[(size_t) i]->buffer.getSample (0, 31), 0.5f * std::sin (31 * 0.05f), 1.0e-3f) << i;
+            // What held the old sample still has the old sound.
+            EXPECT_NEAR (first[(size_t) i]->buffer.getSample (0, 31), 0.25f * std::sin (31 * 0.05f), 1.0e-3f) << i;
+        }
+
+        // The new reading replaced the entry and is shared from now on.
+        EXPECT_EQ (cacheSize (p), (size_t) c.files);
+        EXPECT_EQ (read()[0].get(), second[0].get());
+    }
+}
+
 TEST (SampleLoader, TimerPurgesEntriesNothingElseHolds)
 {
     morvin_test::TempFolder tmp { "loader-purge" };
