@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // The host parameters' "Controls" element and the host state block: the
 // current instrument, the current layer, the open file and every parameter.
@@ -96,15 +97,29 @@ void SampleQuarnProcessor::applyControls (const juce::XmlElement* controls)
 }
 
 //==============================================================================
-// Hosts save from any thread, also while the message thread replaces the
-// instrument: the snapshot is taken under the lock that every replacement
-// holds, and the layer and the file are safe to read from anywhere.
+// Hosts save and restore from any thread, also while the message thread
+// edits. A save takes the snapshot, layer and file under the lock that every
+// replacement holds (a restore still waiting for the message thread counts as
+// done). A restore reads the block and its samples on the calling thread and
+// sets the parameters there; the instrument, its history, the layer, the file
+// and the selection, which the message thread owns, it hands to the message
+// thread without waiting for it.
 void SampleQuarnProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto snapshot = currentSnapshot();
+    smp::InstrumentPtr snapshot;
+    int layer = 0;
+    juce::String file;
+    {
+        const std::lock_guard<std::mutex> sl (currentLock);
+        const auto* waiting = pendingRestore ? &*pendingRestore : nullptr;
+        snapshot = waiting != nullptr && waiting->instrument != nullptr ? waiting->instrument : current;
+        layer = waiting != nullptr ? waiting->layer : currentLayer.load();
+        file = waiting != nullptr ? waiting->file : currentFile.get();
+    }
+
     juce::XmlElement state (stateTag);
-    state.setAttribute ("layer", currentLayer.load());
-    state.setAttribute ("file", currentFile.get());
+    state.setAttribute ("layer", layer);
+    state.setAttribute ("file", file);
     state.addChildElement (smp::toXml (*snapshot, {}, nullptr).release());
     state.addChildElement (controlsXml().release());
     copyXmlToBinary (state, destData);
@@ -118,28 +133,76 @@ void SampleQuarnProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     // An instrument that is missing or unreadable leaves the instrument and its history alone.
+    smp::RestoredState restored;
+
     if (auto* element = firstChild (*state, "SampleQuarn"))
     {
-        smp::Instrument restored;
+        smp::Instrument instrument;
 
-        if (smp::fromXml (*element, restored, [this] (const juce::String& path) { return sample (path); }, {}))
-        {
-            setCurrent (std::make_shared<const smp::Instrument> (std::move (restored)));
-            undoStack.clear();
-            redoStack.clear();
-            lastMergeId = 0;
-            engine.setInstrument (current);
-            revision.fetch_add (1);
-        }
+        if (smp::fromXml (*element, instrument, [this] (const juce::String& path) { return sample (path); }, {}))
+            restored.instrument = std::make_shared<const smp::Instrument> (std::move (instrument));
     }
 
     applyControls (firstChild (*state, controlsTag));
 
-    currentLayer = juce::jlimit (0, 7, smp::intFromText (state->getStringAttribute ("layer")));
-    selection.clear();
+    restored.layer = juce::jlimit (0, 7, smp::intFromText (state->getStringAttribute ("layer")));
 
     // Only a full path: "~name/..." for a user that does not exist stays relative.
     const auto file = state->getStringAttribute ("file");
     const auto full = smp::isFullPathText (file) ? juce::File (file).getFullPathName() : juce::String();
-    currentFile = full.startsWithChar ('/') ? full : juce::String();
+    restored.file = full.startsWithChar ('/') ? full : juce::String();
+
+    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+    {
+        restore (std::move (restored));
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> sl (currentLock);
+        pendingRestore = std::move (restored);   // a newer restore replaces one still waiting
+    }
+
+    // A message loop that has ended runs nothing of this processor's any more.
+    if (! juce::MessageManager::callAsync ([target = self] { if (auto* p = target.get()) p->restore (std::nullopt); }))
+        restore (std::nullopt);
+}
+
+// Message thread: installs `given`, or else the state a host restored on
+// another thread. The newest restore wins: one made here drops any still
+// waiting, whose hand-off then finds nothing.
+void SampleQuarnProcessor::restore (std::optional<smp::RestoredState> given)
+{
+    smp::InstrumentPtr replaced;
+    bool replacesInstrument = false;
+    {
+        const std::lock_guard<std::mutex> sl (currentLock);
+        auto state = given.has_value() ? std::move (given) : std::move (pendingRestore);
+        pendingRestore.reset();
+
+        if (! state.has_value())
+            return;
+
+        if (state->instrument != nullptr)
+        {
+            replaced = std::exchange (current, std::move (state->instrument));
+            replacesInstrument = true;
+        }
+
+        currentLayer = state->layer;
+        currentFile = state->file;
+    }
+
+    if (replacesInstrument)
+    {
+        undoStack.clear();
+        redoStack.clear();
+        lastMergeId = 0;
+        engine.setInstrument (current);
+        revision.fetch_add (1);
+    }
+
+    selection.clear();
 }

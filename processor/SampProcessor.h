@@ -8,6 +8,7 @@
 #include "processor/CachedSample.h"
 #include "processor/Library.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/RestoredState.h"
 #include "processor/SharedText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The message-thread hold is a base so that it lets go only after every
@@ -182,10 +184,18 @@ public:
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleQuarnProcessor)
 
 private:
+    // Made at construction, so that no thread ever makes the first weak
+    // reference while another thread makes one too.
+    const juce::WeakReference<SampleQuarnProcessor> self { this };
+    // A state a host restored on a thread of its own, until the message
+    // thread installs it; guarded by currentLock.
+    std::optional<smp::RestoredState> pendingRestore;
+
     static BusesProperties makeBuses();
     void timerCallback() override;
     void purgeCache();
     void setCurrent (smp::InstrumentPtr snapshot);
+    void restore (std::optional<smp::RestoredState> given);
     void stepHistory (std::vector<smp::InstrumentPtr>& from, std::vector<smp::InstrumentPtr>& to);
 
     void loadShared (const juce::StringArray& paths, std::vector<smp::SamplePtr>& loaded,

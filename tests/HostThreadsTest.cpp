@@ -8,10 +8,11 @@
 #include <functional>
 #include <thread>
 
-// A host plays on its audio thread and may save the state on a thread of its
-// own while the message thread edits, loads, opens, undoes and restores. Run
-// under ThreadSanitizer (and AddressSanitizer) this shows any race between
-// them; in a plain build it still checks that every save is whole.
+// A host plays on its audio thread and may save and restore the state on a
+// thread of its own while the message thread edits, loads, opens, undoes and
+// restores and the editor refreshes. Run under ThreadSanitizer (and
+// AddressSanitizer) this shows any race between them; in a plain build it
+// still checks that every save is whole and every restore is installed.
 
 namespace
 {
@@ -33,7 +34,7 @@ namespace
     }
 }
 
-TEST (HostThreads, StateSavesWhileTheMessageThreadEditsAndTheAudioThreadPlays)
+TEST (HostThreads, StateSavesAndRestoresWhileTheMessageThreadEditsAndTheAudioThreadPlays)
 {
     morvin_test::TempFolder tmp { "host-threads" };
     juce::StringArray wavs;
@@ -57,15 +58,19 @@ TEST (HostThreads, StateSavesWhileTheMessageThreadEditsAndTheAudioThreadPlays)
     juce::MemoryBlock startState;
     p.getStateInformation (startState);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 }, saves { 0 }, badSaves { 0 };
+    // The editor's refresh cycle reads the processor on the message thread
+    // every 33 ms while the loop below runs it.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+
+    std::atomic<bool> stop { false }, stopAudio { false };
+    std::atomic<int> blocks { 0 }, saves { 0 }, badSaves { 0 }, restores { 0 };
 
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
 
-        for (int i = 0; ! stop.load(); ++i)
+        for (int i = 0; ! stopAudio.load(); ++i)
         {
             midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 36 + i % 48, (juce::uint8) 100), (i * 37) % 512);
             midi.addEvent (juce::MidiMessage::noteOff (1 + i % 3, 36 + (i + 40) % 48), (i * 11) % 512);
@@ -74,9 +79,11 @@ TEST (HostThreads, StateSavesWhileTheMessageThreadEditsAndTheAudioThreadPlays)
         }
     });
 
-    std::thread saver ([&]
+    // The host's own thread saves, and now and then restores what it saved
+    // or the state it started with.
+    std::thread host ([&]
     {
-        while (! stop.load())
+        for (int i = 0; ! stop.load(); ++i)
         {
             juce::MemoryBlock block;
             p.getStateInformation (block);
@@ -87,6 +94,13 @@ TEST (HostThreads, StateSavesWhileTheMessageThreadEditsAndTheAudioThreadPlays)
                 ++badSaves;
 
             ++saves;
+
+            if (i % 3 == 2)
+            {
+                const auto& again = i % 2 == 0 ? block : startState;
+                p.setStateInformation (again.getData(), (int) again.getSize());
+                ++restores;
+            }
         }
     });
 
@@ -121,13 +135,30 @@ TEST (HostThreads, StateSavesWhileTheMessageThreadEditsAndTheAudioThreadPlays)
         // the timer reclaims and purges meanwhile.
         p.addFilesAsync (wavs, round % 8, -1);
         EXPECT_TRUE (pumpUntil ([&] { return ! p.loading.load(); }));
+
+        // Long enough for the editor to refresh and the host's restores to be installed.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
     }
 
     // Every thread has done its share before they stop.
-    EXPECT_TRUE (pumpUntil ([&] { return blocks.load() > 50 && saves.load() > 50; }));
+    EXPECT_TRUE (pumpUntil ([&] { return blocks.load() > 50 && saves.load() > 50 && restores.load() > 20; }));
     stop = true;
-    audio.join();
-    saver.join();
+    host.join();
 
+    // A last restore from another thread reaches the instrument once the
+    // message thread runs, while audio still plays.
+    auto last = std::make_shared<smp::Instrument> (*p.current);
+    last->name = "restored last";
+    SampleQuarnProcessor other;
+    other.commit (last, 0);
+    juce::MemoryBlock lastState;
+    other.getStateInformation (lastState);
+    std::thread ([&] { p.setStateInformation (lastState.getData(), (int) lastState.getSize()); }).join();
+    EXPECT_TRUE (pumpUntil ([&] { return p.current->name == "restored last"; }));
+    EXPECT_TRUE (p.undoStack.empty());
+
+    stopAudio = true;
+    audio.join();
+    editor.reset();
     EXPECT_EQ (badSaves.load(), 0);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -299,6 +301,74 @@ TEST_F (State, WithoutAnInstrumentTheRestKeepsTheInstrumentAndHistory)
     EXPECT_EQ (p.currentLayer, 3);
     EXPECT_EQ (p.currentFile.get(), "/x/y.morvinsampler");
     EXPECT_TRUE (p.selection.empty());
+}
+
+TEST_F (State, ARestoreOnAHostThreadIsInstalledByTheMessageThread)
+{
+    // The test's main thread is the message thread.
+    const auto pump = [] (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return done();
+    };
+    const auto onHostThread = [] (const std::function<void()>& work) { std::thread (work).join(); };
+    const auto fresh = blockOf ("<SAMPLEQUARNSTATE layer='5' file='/x/song.morvinsampler'>"
+                                "<SampleQuarn name='Fresh'/><Controls volume='-12'/></SAMPLEQUARNSTATE>");
+
+    SampleQuarnProcessor p;
+    p.commit (std::make_shared<smp::Instrument>(), 0);
+    p.commit (std::make_shared<smp::Instrument>(), 0);
+    p.undo();
+    p.selection = { 0 };
+    p.currentLayer = 2;
+    const auto before = p.current;
+    const int revision = p.revision.load();
+
+    juce::String savedThere;
+    onHostThread ([&]
+    {
+        restore (p, fresh);
+        // A save before the message thread has installed it gives what was restored.
+        const auto saved = stateOf (p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        savedThere = xml == nullptr ? juce::String() : xml->toString (juce::XmlElement::TextFormat().singleLine());
+    });
+
+    EXPECT_TRUE (savedThere.contains ("layer=\"5\"")) << savedThere;
+    EXPECT_TRUE (savedThere.contains ("file=\"/x/song.morvinsampler\"")) << savedThere;
+    EXPECT_TRUE (savedThere.contains ("name=\"Fresh\"")) << savedThere;
+    EXPECT_NEAR (p.volumeParam->load(), -12.0f, 1.0e-4f) << "parameters are set on the host's thread";
+
+    // What the message thread owns changes only on the message thread.
+    EXPECT_EQ (p.current, before);
+    EXPECT_EQ (p.undoStack.size(), 1u);
+    EXPECT_EQ (p.selection, std::vector<int> { 0 });
+
+    ASSERT_TRUE (pump ([&] { return p.revision.load() != revision; }));
+    EXPECT_EQ (p.current->name, "Fresh");
+    EXPECT_TRUE (p.undoStack.empty());
+    EXPECT_TRUE (p.redoStack.empty());
+    EXPECT_EQ (p.lastMergeId, 0);
+    EXPECT_TRUE (p.selection.empty());
+    EXPECT_EQ (p.currentLayer, 5);
+    EXPECT_EQ (p.currentFile.get(), "/x/song.morvinsampler");
+    EXPECT_EQ (p.engine.pendingInstrument, p.current);
+
+    // The newest restore wins: one on the message thread after one still
+    // waiting from a host thread.
+    onHostThread ([&] { restore (p, blockOf ("<SAMPLEQUARNSTATE><SampleQuarn name='Older'/></SAMPLEQUARNSTATE>")); });
+    restore (p, blockOf ("<SAMPLEQUARNSTATE layer='1'><SampleQuarn name='Newer'/></SAMPLEQUARNSTATE>"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (p.current->name, "Newer");
+    EXPECT_EQ (p.currentLayer, 1);
+
+    // A processor gone before its message thread got to the restore.
+    {
+        SampleQuarnProcessor gone;
+        onHostThread ([&] { restore (gone, fresh); });
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 TEST_F (State, LayerAndFileAttributes)
