@@ -37,26 +37,37 @@ struct BytePatch
     char bytes[4] {};
 };
 
+// Positions below are those of the bytes the reader is to be shown: the
+// file's, one further on after a missing pad byte.
 struct ChunkCheck
 {
     // False when a chunk other than the sample data runs past the end of the
-    // file, a sampler chunk claims more loops than it holds, the format chunk
-    // gives a sample rate that is not positive, no channels, too many, frames
-    // wider than the readers take or samples of other than 8, 16, 24 or 32
-    // bits (the readers would divide by zero, spin, or leave the frames
-    // unwritten), or an RF64 file claims a data size no file can have.
+    // file before both the format and the data have been seen, a sampler
+    // chunk claims more loops than it holds, the format chunk gives a sample
+    // rate that is not positive, no channels, too many, frames wider than the
+    // readers take or samples of other than 8, 16, 24 or 32 bits (the readers
+    // would divide by zero, spin, or leave the frames unwritten), or an RF64
+    // file claims a data size no file can have.
     bool sound = true;
 
     // Where the sample data starts (the last data chunk, as the framework
     // takes it), -1 when there is none.
     juce::int64 dataStart = -1;
 
-    // Bytes the reader is to be shown in place of the file's: another name
-    // for each XML chunk ("axml", "iXML") and each list of cue labels
-    // ("LIST" of "adtl", whose text lengths the reader takes on trust and
-    // then reads the rest of the file for each), so that it skips them, and no
-    // channel mask in an extensible format, so that it lays the channels out
-    // by their count alone. Nothing this program reads comes from either.
+    // Where the reader is to be shown a zero byte the file lacks: the pad
+    // after odd WAV sample data that its writer left out, when the next chunk
+    // plainly starts without it. The framework's reader always steps over a
+    // pad. -1 when none is missing.
+    juce::int64 padAt = -1;
+
+    // Bytes the reader is to be shown in place of the file's, in file order:
+    // another name for each XML chunk ("axml", "iXML"), each list of cue
+    // labels ("LIST" of "adtl", whose text lengths the reader takes on trust
+    // and then reads the rest of the file for each) and a chunk after the
+    // sound that runs past the end of the file, so that the reader skips them
+    // (past the end it stops); no channel mask in an extensible format, so
+    // that it lays the channels out by their count alone. Nothing this
+    // program reads comes from any of them.
     std::vector<BytePatch> patches;
 };
 
