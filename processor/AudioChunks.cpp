@@ -268,6 +268,23 @@ namespace
                 if (idIs (id, "COMM") && ! readableFrames ((juce::int16) header.be16 (8), header.be16 (14)))
                     return refused();
 
+                if (idIs (id, "MARK") || idIs (id, "COMT"))
+                {
+                    // The reader makes texts for every entry counted, reading
+                    // on past the chunk; an entry takes at least 8 bytes.
+                    const auto count = body + 2 <= total ? (u64) header.be16 (8) : 0;
+
+                    if (count > 0 && 2 + 8 * count > size)
+                    {
+                        // A count the reader takes from the next chunk's name
+                        // cannot be changed.
+                        if (size == 0)
+                            return refused();
+
+                        check.patches.push_back ({ (juce::int64) body, { 0, 0, (char) header.b[10], (char) header.b[11] } });
+                    }
+                }
+
                 version = version || idIs (id, "FVER");
                 common = common || idIs (id, "COMM");
             }

@@ -4,7 +4,8 @@
 // of the framework's readers sees the file. The framework's WAV reader trusts
 // chunk sizes and loop counts (a 284-byte file can make it work for minutes
 // and take gigabytes), hands XML chunks to a parser that can loop for ever,
-// and makes channel types out of whatever channel mask and count a file claims.
+// and makes channel types out of whatever channel mask and count a file claims;
+// its AIFF reader trusts marker and comment counts (22 bytes, most of a second).
 
 #include <juce_core/juce_core.h>
 
@@ -46,8 +47,9 @@ struct ChunkCheck
     // chunk claims more loops than it holds, the format chunk gives a sample
     // rate that is not positive, no channels, too many, frames wider than the
     // readers take or samples of other than 8, 16, 24 or 32 bits (the readers
-    // would divide by zero, spin, or leave the frames unwritten), or an RF64
-    // file claims a data size no file can have.
+    // would divide by zero, spin, or leave the frames unwritten), an RF64
+    // file claims a data size no file can have, or an AIFF marker or comment
+    // chunk is too short to hold its own count.
     bool sound = true;
 
     // Where the sample data starts (the last data chunk, as the framework
@@ -66,8 +68,10 @@ struct ChunkCheck
     // and then reads the rest of the file for each) and a chunk after the
     // sound that runs past the end of the file, so that the reader skips them
     // (past the end it stops); no channel mask in an extensible format, so
-    // that it lays the channels out by their count alone. Nothing this
-    // program reads comes from any of them.
+    // that it lays the channels out by their count alone; and a count of none
+    // in an AIFF marker or comment chunk whose count its length cannot hold
+    // (the reader makes texts for every one counted). Nothing this program
+    // reads comes from any of them.
     std::vector<BytePatch> patches;
 };
 

@@ -175,6 +175,23 @@ namespace
         return b;
     }
 
+    // An AIFF instrument chunk with a sustain loop of `loopType` between two
+    // markers, and no release loop.
+    Bytes inst (int root, int loopType, int startMarker, int endMarker)
+    {
+        Bytes b { (juce::uint8) root, 0, 0, 127, 1, 127 };
+        be16 (b, 0);
+
+        for (int v : { loopType, startMarker, endMarker, 0, 0, 0 })
+            be16 (b, v);
+
+        return b;
+    }
+
+    // A marker or comment chunk's count of 65535 with no room for any: the
+    // framework's AIFF reader once read on past the chunk for each.
+    const Bytes countsAll { 0xff, 0xff };
+
     Bytes aiff (const std::vector<Chunk>& chunks)
     {
         Bytes b;
@@ -282,6 +299,8 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         { "offset-negative.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0x80000000u, 0) } }), 0, -1 },
         { "mark-past-end.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", xmlChunkText ("\xff\xff"), 90000 },
                                         { "SSND", ssnd (0, 1000) } }), 0, -1 },
+        // An empty marker chunk, whose count the reader takes from the next chunk's name.
+        { "mark-empty.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", {} }, { "SSND", ssnd (0, 1000) } }), 0, -1 },
         { "ssnd-cut.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 600), 1000 * 2 + 8 } }), 600, -1 },
         // Four-bit samples make frames of no bytes, which the reader divides
         // by; the format may come after the data.
@@ -336,6 +355,12 @@ TEST (AudioChunks, SoundRootAndLoopAreReadPastOddOrHostileChunks)
                                                     { "smpl", smpl (64, 1, 1), 1200000000 } }), 1001, -1, -1, -1 },
         { "odd-padded-smpl-past-end.wav", riff ({ { "fmt ", extensibleFmt (1, 4, 24) }, { "data", odd }, { "smpl", smpl (64, 1, 1), 5000 } }),
           1001, -1, -1, -1 },
+        // Marker and comment chunks that count more than they hold are read
+        // as holding none; the rest is still read.
+        { "counts-all.aiff", aiff ({ { "MARK", countsAll }, { "COMM", comm (1, 1000) }, { "COMT", countsAll }, { "SSND", ssnd (0, 1000) },
+                                     { "MARK", countsAll }, { "INST", inst (65, 1, 1, 2) } }), 1000, 65, -1, -1 },
+        { "counts-all-short.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) }, { "MARK", { 0x80 } },
+                                           { "INST", inst (66, 0, 0, 0) } }), 1000, 66, -1, -1 },
     };
 
     for (const auto& c : cases)
