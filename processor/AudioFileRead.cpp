@@ -1,5 +1,6 @@
 #include "processor/AudioFileRead.h"
 
+#include "processor/AiffLoop.h"
 #include "processor/AudioChunks.h"
 #include "processor/Mp3AudioFormat.h"
 #include "processor/Wave64AudioFormat.h"
@@ -113,6 +114,7 @@ namespace
         std::unique_ptr<juce::AudioFormatReader> reader;
         WatchedStream* stream = nullptr;    // owned by the reader
         bool compressed = false;
+        bool aiff = false;                  // made by the framework's AIFF reader
         juce::int64 dataStart = -1;         // uncompressed data only, -1 unknown
     };
 
@@ -172,6 +174,7 @@ namespace
                 auto stream = std::make_unique<WatchedStream> (std::move (in), checked ? check.patches : std::vector<BytePatch>(),
                                                                checked ? check.padAt : -1);
                 o.compressed = format->isCompressed();
+                o.aiff = aiff;
                 o.dataStart = checked ? check.dataStart : -1;
 
                 auto* raw = stream.get();
@@ -372,7 +375,7 @@ std::unique_ptr<SampleData> readAudioFile (const juce::AudioFormatManager& forma
         s->name = file.getFileNameWithoutExtension();
         s->path = file.getFullPathName();
         s->missing = false;
-        applyMetadata (reader.metadataValues, *s);
+        applyMetadata (opened.aiff ? withAiffLoop (reader.metadataValues) : reader.metadataValues, *s);
         return s;
     }
     catch (const std::exception&)

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,29 @@ namespace
         return b;
     }
 
+    // AIFF markers: identifier, position and name each.
+    struct Marker { int id; juce::uint32 position; const char* name; };
+
+    Bytes mark (const std::vector<Marker>& markers)
+    {
+        Bytes b;
+        be16 (b, (int) markers.size());
+
+        for (const auto& m : markers)
+        {
+            be16 (b, m.id);
+            be32 (b, m.position);
+            const auto length = std::strlen (m.name);
+            b.push_back ((juce::uint8) length);
+            text (b, m.name);
+
+            if ((length & 1) == 0)
+                b.push_back (0);   // the name's count byte and text take an even number
+        }
+
+        return b;
+    }
+
     // An AIFF instrument chunk with a sustain loop of `loopType` between two
     // markers, and no release loop.
     Bytes inst (int root, int loopType, int startMarker, int endMarker)
@@ -337,6 +361,22 @@ TEST (AudioChunks, SoundRootAndLoopAreReadPastOddOrHostileChunks)
     text (id3, "ID3");
     id3.insert (id3.end(), 17, 0);
 
+    // The framework's own AIFF writer, markers and instrument chunk included.
+    juce::StringPairArray written;
+
+    for (const auto& [key, value] : { std::pair { "MidiUnityNote", "59" }, { "NumCuePoints", "2" },
+                                      { "Cue0Identifier", "1" }, { "Cue0Offset", "200" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "800" },
+                                      { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" } })
+        written.set (key, value);
+
+    const auto writtenFile = tmp.dir.getChildFile ("written.aiff");
+    juce::AiffAudioFormat aiffFormat;
+    ASSERT_TRUE (morvin_test::writeAudio (aiffFormat, writtenFile, morvin_test::makeAudio (1, 1000, [] (int, int i) { return frameValue (i); }),
+                                          44100.0, 16, written));
+    juce::MemoryBlock writtenBytes;
+    ASSERT_TRUE (writtenFile.loadFileAsData (writtenBytes));
+
     struct Case { const char* name; Bytes file; int frames; int root; int loopStart; int loopEnd; };
     const Case cases[] {
         // Odd sample data with no pad byte after it, as a common writer leaves
@@ -361,6 +401,19 @@ TEST (AudioChunks, SoundRootAndLoopAreReadPastOddOrHostileChunks)
                                      { "MARK", countsAll }, { "INST", inst (65, 1, 1, 2) } }), 1000, 65, -1, -1 },
         { "counts-all-short.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) }, { "MARK", { 0x80 } },
                                            { "INST", inst (66, 0, 0, 0) } }), 1000, 66, -1, -1 },
+        // Loops: the instrument chunk's sustain loop between two markers, the
+        // end marker one past the loop's last frame.
+        { "loop.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) },
+                               { "MARK", mark ({ { 1, 100, "loop start" }, { 2, 500, "end" } }) }, { "INST", inst (57, 1, 1, 2) } }),
+          1000, 57, 100, 500 },
+        { "loop-marks-after.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "INST", inst (58, 2, 7, 3) }, { "SSND", ssnd (0, 1000) },
+                                           { "MARK", mark ({ { 3, 1000, "" }, { 7, 0, "a" } }) } }), 1000, 58, 0, 1000 },
+        { "no-loop.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) },
+                                  { "MARK", mark ({ { 1, 100, "a" }, { 2, 500, "b" } }) }, { "INST", inst (57, 0, 1, 2) } }),
+          1000, 57, -1, -1 },
+        { "written.aiff", Bytes (static_cast<const juce::uint8*> (writtenBytes.getData()),
+                                 static_cast<const juce::uint8*> (writtenBytes.getData()) + writtenBytes.getSize()),
+          1000, 59, 200, 800 },
     };
 
     for (const auto& c : cases)
