@@ -64,6 +64,24 @@ namespace
         return false;
     }
 
+    // Whether a chunk plainly starts at `at`: four printable bytes for its
+    // name and a size the file holds, not none (read one byte late, a small
+    // chunk such as a 60-byte "smpl" looks like an empty one named "mpl<").
+    bool plausibleChunk (juce::InputStream& in, u64 at, u64 total)
+    {
+        if (at + 8 > total)
+            return false;
+
+        const Bytes header (in, at, 8);
+
+        for (int k = 0; k < 4; ++k)
+            if (header.b[k] < 0x20 || header.b[k] > 0x7e)
+                return false;
+
+        const auto size = (u64) header.le32 (4);
+        return size > 0 && at + 8 + size <= total;
+    }
+
     ChunkCheck refused()
     {
         ChunkCheck c;
@@ -108,9 +126,15 @@ namespace
             pos = 20 + length + (length & 1);
         }
 
-        const auto limit = std::min (end, total);
+        // Where the reader sees the byte at `at` of the file.
+        const auto seen = [&check] (u64 at)
+        {
+            return (juce::int64) at + (check.padAt >= 0 && at >= (u64) check.padAt ? 1 : 0);
+        };
 
-        while (pos < limit && pos + 8 <= total)
+        bool haveFormat = false;
+
+        while ((u64) seen (pos) < end && pos + 8 <= total)
         {
             const Bytes header (in, pos, 8);
             const auto* id = header.b;
@@ -122,7 +146,7 @@ namespace
                 if (rf64 && rf64Data > 0)
                     size = (u64) rf64Data;
 
-                check.dataStart = (juce::int64) body;
+                check.dataStart = seen (body);
 
                 // Audio cut short: the reader gives what there is, and nothing
                 // after it can be reached.
@@ -132,7 +156,15 @@ namespace
             else
             {
                 if (body + size > total)
-                    return refused();
+                {
+                    if (! haveFormat || check.dataStart < 0)
+                        return refused();
+
+                    // Left out: a name the reader does not know sends it past
+                    // the end, where it stops.
+                    check.patches.push_back ({ seen (pos), { 'J', 'U', 'N', 'K' } });
+                    break;
+                }
 
                 if (size == 0 && ! wavReaderKnows (id))
                     break;
@@ -154,8 +186,10 @@ namespace
                         if (channels > maxExtensibleChannels)
                             return refused();
 
-                        check.patches.push_back ({ (juce::int64) body + 20, { 0, 0, 0, 0 } });
+                        check.patches.push_back ({ seen (body) + 20, { 0, 0, 0, 0 } });
                     }
+
+                    haveFormat = true;
                 }
                 else if (idIs (id, "smpl") && size >= 32)
                 {
@@ -168,11 +202,21 @@ namespace
                 else if (((idIs (id, "axml") || idIs (id, "iXML")) && size > 0)
                          || (idIs (id, "LIST") && size >= 4 && idIs (Bytes (in, body, 4).b, "adtl")))
                 {
-                    check.patches.push_back ({ (juce::int64) pos, { 'J', 'U', 'N', 'K' } });
+                    check.patches.push_back ({ seen (pos), { 'J', 'U', 'N', 'K' } });
                 }
             }
 
-            pos = body + size + (size & 1);
+            auto next = body + size + (size & 1);
+
+            // Writers often leave out the pad byte after odd sample data; the
+            // reader is shown one when the next chunk plainly starts without it.
+            if (idIs (id, "data") && (size & 1) != 0 && check.padAt < 0
+                && ! plausibleChunk (in, next, total) && plausibleChunk (in, next - 1, total))
+            {
+                check.padAt = (juce::int64) --next;
+            }
+
+            pos = next;
         }
 
         return check;
@@ -223,6 +267,23 @@ namespace
                 // Channels as a signed count, as the reader takes them.
                 if (idIs (id, "COMM") && ! readableFrames ((juce::int16) header.be16 (8), header.be16 (14)))
                     return refused();
+
+                if (idIs (id, "MARK") || idIs (id, "COMT"))
+                {
+                    // The reader makes texts for every entry counted, reading
+                    // on past the chunk; an entry takes at least 8 bytes.
+                    const auto count = body + 2 <= total ? (u64) header.be16 (8) : 0;
+
+                    if (count > 0 && 2 + 8 * count > size)
+                    {
+                        // A count the reader takes from the next chunk's name
+                        // cannot be changed.
+                        if (size == 0)
+                            return refused();
+
+                        check.patches.push_back ({ (juce::int64) body, { 0, 0, (char) header.b[10], (char) header.b[11] } });
+                    }
+                }
 
                 version = version || idIs (id, "FVER");
                 common = common || idIs (id, "COMM");

@@ -1,5 +1,6 @@
 #include "processor/AudioFileRead.h"
 
+#include "processor/AiffLoop.h"
 #include "processor/AudioChunks.h"
 #include "processor/Mp3AudioFormat.h"
 #include "processor/Wave64AudioFormat.h"
@@ -23,42 +24,76 @@ namespace
 
     // Tells when a decoder ran out of data: a read that gave nothing, or the
     // question whether the end was reached answered yes. Shows the reader the
-    // patched bytes in place of the file's.
+    // patched bytes in place of the file's, and a zero byte at `padAt` where
+    // the file lacks one (each later byte of the file one further on).
     class WatchedStream : public juce::InputStream
     {
     public:
-        WatchedStream (std::unique_ptr<juce::InputStream> source, std::vector<BytePatch> bytePatches)
-            : inner (std::move (source)), patches (std::move (bytePatches))
+        WatchedStream (std::unique_ptr<juce::InputStream> source, std::vector<BytePatch> bytePatches, juce::int64 padAt)
+            : inner (std::move (source)), patches (std::move (bytePatches)), pad (padAt)
         {
+            std::sort (patches.begin(), patches.end(), [] (const BytePatch& a, const BytePatch& b) { return a.at < b.at; });
         }
 
-        juce::int64 getTotalLength() override { return inner->getTotalLength(); }
-        juce::int64 getPosition() override { return inner->getPosition(); }
-        bool setPosition (juce::int64 pos) override { return inner->setPosition (pos); }
+        juce::int64 getTotalLength() override
+        {
+            const auto length = inner->getTotalLength();
+            return pad >= 0 && length > pad ? length + 1 : length;
+        }
+
+        juce::int64 getPosition() override { return inner->getPosition() + (pastPad ? 1 : 0); }
+
+        bool setPosition (juce::int64 pos) override
+        {
+            pastPad = pad >= 0 && pos > pad;
+            return inner->setPosition (pastPad ? pos - 1 : pos);
+        }
 
         bool isExhausted() override
         {
-            const bool end = inner->isExhausted();
+            const bool end = getPosition() >= getTotalLength();
             dry = dry || end;
             return end;
         }
 
         int read (void* dest, int bytes) override
         {
-            const auto from = patches.empty() ? 0 : inner->getPosition();
-            const int got = inner->read (dest, bytes);
+            auto* out = static_cast<char*> (dest);
+            const auto from = getPosition();
+            int got = 0;
+
+            if (! pastPad && pad >= from && pad < from + bytes)
+            {
+                const int before = (int) (pad - from);
+                got = std::max (0, inner->read (out, before));
+
+                if (got == before)
+                {
+                    out[got++] = 0;
+                    pastPad = true;
+                    got += std::max (0, inner->read (out + got, bytes - got));
+                }
+            }
+            else
+            {
+                got = inner->read (dest, bytes);
+            }
 
             if (bytes > 0 && got <= 0)
                 dry = true;
 
-            for (const auto& patch : patches)
+            // Only the patches this read covers: a file may hold many thousands.
+            auto patch = std::lower_bound (patches.begin(), patches.end(), from - 3,
+                                           [] (const BytePatch& p, juce::int64 at) { return p.at < at; });
+
+            for (; patch != patches.end() && patch->at < from + got; ++patch)
             {
                 for (int k = 0; k < 4; ++k)
                 {
-                    const auto i = patch.at + k - from;
+                    const auto i = patch->at + k - from;
 
                     if (i >= 0 && i < got)
-                        static_cast<char*> (dest)[i] = patch.bytes[k];
+                        out[i] = patch->bytes[k];
                 }
             }
 
@@ -70,6 +105,8 @@ namespace
     private:
         std::unique_ptr<juce::InputStream> inner;
         std::vector<BytePatch> patches;
+        juce::int64 pad;
+        bool pastPad = false;
     };
 
     struct Opened
@@ -77,6 +114,7 @@ namespace
         std::unique_ptr<juce::AudioFormatReader> reader;
         WatchedStream* stream = nullptr;    // owned by the reader
         bool compressed = false;
+        bool aiff = false;                  // made by the framework's AIFF reader
         juce::int64 dataStart = -1;         // uncompressed data only, -1 unknown
     };
 
@@ -130,11 +168,14 @@ namespace
                 const bool wav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
                 const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
 
-                auto stream = std::make_unique<WatchedStream> (std::move (in), wav ? check.patches
-                                                                                   : std::vector<BytePatch>());
+                // What the check found holds for the reader that walks the chunks as it did.
+                const bool checked = (wav && container == AudioContainer::wav) || (aiff && container == AudioContainer::aiff);
+
+                auto stream = std::make_unique<WatchedStream> (std::move (in), checked ? check.patches : std::vector<BytePatch>(),
+                                                               checked ? check.padAt : -1);
                 o.compressed = format->isCompressed();
-                o.dataStart = (wav && container == AudioContainer::wav) || (aiff && container == AudioContainer::aiff)
-                                ? check.dataStart : -1;
+                o.aiff = aiff;
+                o.dataStart = checked ? check.dataStart : -1;
 
                 auto* raw = stream.get();
                 o.reader.reset (format->createReaderFor (stream.release(), true));
@@ -334,7 +375,7 @@ std::unique_ptr<SampleData> readAudioFile (const juce::AudioFormatManager& forma
         s->name = file.getFileNameWithoutExtension();
         s->path = file.getFullPathName();
         s->missing = false;
-        applyMetadata (reader.metadataValues, *s);
+        applyMetadata (opened.aiff ? withAiffLoop (reader.metadataValues) : reader.metadataValues, *s);
         return s;
     }
     catch (const std::exception&)

@@ -4,8 +4,9 @@
 // takes the file's extension and makes a reader wins, else the first that
 // takes the extension of what the file's first bytes announce; at most two
 // channels and the first 20 minutes are kept; root note and loop come from
-// the file's metadata. A WAV or AIFF file whose chunks do not add up (see
-// AudioChunks.h) is read by no reader at all.
+// the file's metadata (an AIFF file's loop from its markers, see AiffLoop.h).
+// A WAV or AIFF file whose chunks do not add up (see AudioChunks.h) is read
+// by no reader at all.
 
 #include "model/SampData.h"
 

@@ -1,11 +1,14 @@
 #include "AudioFixtures.h"
 #include "TempFolder.h"
+#include "processor/AudioChunks.h"
 #include "processor/SampProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 // WAV and AIFF files put together chunk by chunk, each with the size it
@@ -20,6 +23,7 @@ namespace
         const char* id;
         Bytes body;
         juce::int64 claimed = -1;   // the size written in the header; -1 the body's
+        bool padded = true;         // false: an odd body with no pad byte after it
     };
 
     void le16 (Bytes& b, int v) { for (int k = 0; k < 2; ++k) b.push_back ((juce::uint8) (v >> (8 * k))); }
@@ -41,17 +45,17 @@ namespace
         return b;
     }
 
-    Bytes extensibleFmt (int channels, juce::uint32 mask)
+    Bytes extensibleFmt (int channels, juce::uint32 mask, int bits = 16)
     {
         Bytes b;
         le16 (b, 0xfffe);
         le16 (b, channels);
         le32 (b, 44100);
-        le32 (b, 44100u * (juce::uint32) channels * 2);
-        le16 (b, channels * 2);
-        le16 (b, 16);
+        le32 (b, 44100u * (juce::uint32) (channels * bits / 8));
+        le16 (b, channels * bits / 8);
+        le16 (b, bits);
         le16 (b, 22);
-        le16 (b, 16);
+        le16 (b, bits);
         le32 (b, mask);
         const juce::uint8 pcm[16] { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
         b.insert (b.end(), pcm, pcm + 16);
@@ -68,6 +72,21 @@ namespace
 
         return b;
     }
+
+    // 24-bit mono frames of the same values as pcm() gives.
+    Bytes pcm24 (int frames)
+    {
+        Bytes b;
+
+        for (int i = 0; i < frames; ++i)
+            for (int k = 0; k < 3; ++k)
+                b.push_back ((juce::uint8) (((1000 + i % 500) << 8) >> (8 * k)));
+
+        return b;
+    }
+
+    // The value the reader gives for mono frame i of pcm(), pcm24() or ssnd().
+    float frameValue (int i) { return (float) (1000 + i % 500) / 32768.0f; }
 
     // A sampler chunk with root `root` that claims `claimedLoops` and holds `heldLoops`.
     Bytes smpl (int root, juce::uint32 claimedLoops, int heldLoops)
@@ -94,7 +113,7 @@ namespace
             le32 (b, (juce::uint32) (c.claimed >= 0 ? c.claimed : (juce::int64) c.body.size()));
             b.insert (b.end(), c.body.begin(), c.body.end());
 
-            if ((c.body.size() & 1) != 0 && &c != &chunks.back())
+            if ((c.body.size() & 1) != 0 && &c != &chunks.back() && c.padded)
                 b.push_back (0);
         }
 
@@ -156,6 +175,46 @@ namespace
 
         return b;
     }
+
+    // AIFF markers: identifier, position and name each.
+    struct Marker { int id; juce::uint32 position; const char* name; };
+
+    Bytes mark (const std::vector<Marker>& markers)
+    {
+        Bytes b;
+        be16 (b, (int) markers.size());
+
+        for (const auto& m : markers)
+        {
+            be16 (b, m.id);
+            be32 (b, m.position);
+            const auto length = std::strlen (m.name);
+            b.push_back ((juce::uint8) length);
+            text (b, m.name);
+
+            if ((length & 1) == 0)
+                b.push_back (0);   // the name's count byte and text take an even number
+        }
+
+        return b;
+    }
+
+    // An AIFF instrument chunk with a sustain loop of `loopType` between two
+    // markers, and no release loop.
+    Bytes inst (int root, int loopType, int startMarker, int endMarker)
+    {
+        Bytes b { (juce::uint8) root, 0, 0, 127, 1, 127 };
+        be16 (b, 0);
+
+        for (int v : { loopType, startMarker, endMarker, 0, 0, 0 })
+            be16 (b, v);
+
+        return b;
+    }
+
+    // A marker or comment chunk's count of 65535 with no room for any: the
+    // framework's AIFF reader once read on past the chunk for each.
+    const Bytes countsAll { 0xff, 0xff };
 
     Bytes aiff (const std::vector<Chunk>& chunks)
     {
@@ -222,9 +281,10 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         // More loops claimed than the chunk holds, by one or by a billion.
         { "loops-short.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 2, 1) } }), 0, -1 },
         { "loops-huge.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 50000000, 1) } }), 0, -1 },
-        // Chunks that claim more than the file holds.
-        { "smpl-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 1, 1), 1200000000 } }), 0, -1 },
-        { "list-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "LIST", xmlChunkText ("INFO"), 5000 } }), 0, -1 },
+        // Chunks that claim more than the file holds: after the sound they are
+        // left out, before it the file is refused.
+        { "smpl-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "smpl", smpl (64, 1, 1), 1200000000 } }), 1000, -1 },
+        { "list-past-end.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "LIST", xmlChunkText ("INFO"), 5000 } }), 1000, -1 },
         { "fmt-past-end.wav", riff ({ { "fmt ", fmt (1), 0xf6000010 } }), 0, -1 },
         // A last chunk of odd size may lack only its pad byte.
         { "odd-last.wav", riff ({ { "fmt ", fmt (1) }, { "data", audio }, { "note", xmlChunkText ("abc") } }), 1000, -1 },
@@ -263,6 +323,8 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         { "offset-negative.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0x80000000u, 0) } }), 0, -1 },
         { "mark-past-end.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", xmlChunkText ("\xff\xff"), 90000 },
                                         { "SSND", ssnd (0, 1000) } }), 0, -1 },
+        // An empty marker chunk, whose count the reader takes from the next chunk's name.
+        { "mark-empty.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "MARK", {} }, { "SSND", ssnd (0, 1000) } }), 0, -1 },
         { "ssnd-cut.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 600), 1000 * 2 + 8 } }), 600, -1 },
         // Four-bit samples make frames of no bytes, which the reader divides
         // by; the format may come after the data.
@@ -287,6 +349,144 @@ TEST (AudioChunks, FilesWhoseChunksDoNotAddUpAreRefused)
         {
             EXPECT_NE (s->buffer.getSample (0, c.frames - 1), 0.0f);
         }
+    }
+}
+
+TEST (AudioChunks, SoundRootAndLoopAreReadPastOddOrHostileChunks)
+{
+    morvin_test::TempFolder tmp { "chunks-read" };
+    SampleQuarnProcessor p;
+    const auto odd = pcm24 (1001);
+    Bytes id3;
+    text (id3, "ID3");
+    id3.insert (id3.end(), 17, 0);
+
+    // The framework's own AIFF writer, markers and instrument chunk included.
+    juce::StringPairArray written;
+
+    for (const auto& [key, value] : { std::pair { "MidiUnityNote", "59" }, { "NumCuePoints", "2" },
+                                      { "Cue0Identifier", "1" }, { "Cue0Offset", "200" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "800" },
+                                      { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" } })
+        written.set (key, value);
+
+    const auto writtenFile = tmp.dir.getChildFile ("written.aiff");
+    juce::AiffAudioFormat aiffFormat;
+    ASSERT_TRUE (morvin_test::writeAudio (aiffFormat, writtenFile, morvin_test::makeAudio (1, 1000, [] (int, int i) { return frameValue (i); }),
+                                          44100.0, 16, written));
+    juce::MemoryBlock writtenBytes;
+    ASSERT_TRUE (writtenFile.loadFileAsData (writtenBytes));
+
+    struct Case { const char* name; Bytes file; int frames; int root; int loopStart; int loopEnd; };
+    const Case cases[] {
+        // Odd sample data with no pad byte after it, as a common writer leaves
+        // it: what follows is read where it starts.
+        { "odd-unpadded.wav", riff ({ { "fmt ", extensibleFmt (1, 4, 24) }, { "fact", { 0xe9, 3, 0, 0 } },
+                                      { "prv1", Bytes (24, 7) }, { "prv2", Bytes (300, 9) }, { "data", odd, -1, false },
+                                      { "id3 ", id3 } }), 1001, -1, -1, -1 },
+        { "odd-unpadded-smpl.wav", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd, -1, false }, { "smpl", smpl (61, 1, 1) } }),
+          1001, 61, 100, 401 },
+        { "odd-padded-smpl.wav", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd }, { "smpl", smpl (61, 1, 1) } }),
+          1001, 61, 100, 401 },
+        // What the reader is shown in place of the file's stays on its chunk.
+        { "odd-unpadded-cue-labels.wav", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd, -1, false }, { "LIST", cueLabels (3000) },
+                                                 { "smpl", smpl (67, 0, 0) } }), 1001, 67, -1, -1 },
+        { "odd-unpadded-smpl-past-end.wav", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd, -1, false },
+                                                    { "smpl", smpl (64, 1, 1), 1200000000 } }), 1001, -1, -1, -1 },
+        { "odd-padded-smpl-past-end.wav", riff ({ { "fmt ", extensibleFmt (1, 4, 24) }, { "data", odd }, { "smpl", smpl (64, 1, 1), 5000 } }),
+          1001, -1, -1, -1 },
+        // Marker and comment chunks that count more than they hold are read
+        // as holding none; the rest is still read.
+        { "counts-all.aiff", aiff ({ { "MARK", countsAll }, { "COMM", comm (1, 1000) }, { "COMT", countsAll }, { "SSND", ssnd (0, 1000) },
+                                     { "MARK", countsAll }, { "INST", inst (65, 1, 1, 2) } }), 1000, 65, -1, -1 },
+        { "counts-all-short.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) }, { "MARK", { 0x80 } },
+                                           { "INST", inst (66, 0, 0, 0) } }), 1000, 66, -1, -1 },
+        // Loops: the instrument chunk's sustain loop between two markers, the
+        // end marker one past the loop's last frame.
+        { "loop.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) },
+                               { "MARK", mark ({ { 1, 100, "loop start" }, { 2, 500, "end" } }) }, { "INST", inst (57, 1, 1, 2) } }),
+          1000, 57, 100, 500 },
+        { "loop-marks-after.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "INST", inst (58, 2, 7, 3) }, { "SSND", ssnd (0, 1000) },
+                                           { "MARK", mark ({ { 3, 1000, "" }, { 7, 0, "a" } }) } }), 1000, 58, 0, 1000 },
+        { "no-loop.aiff", aiff ({ { "COMM", comm (1, 1000) }, { "SSND", ssnd (0, 1000) },
+                                  { "MARK", mark ({ { 1, 100, "a" }, { 2, 500, "b" } }) }, { "INST", inst (57, 0, 1, 2) } }),
+          1000, 57, -1, -1 },
+        { "written.aiff", Bytes (static_cast<const juce::uint8*> (writtenBytes.getData()),
+                                 static_cast<const juce::uint8*> (writtenBytes.getData()) + writtenBytes.getSize()),
+          1000, 59, 200, 800 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.dir.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.file.data(), c.file.size()));
+
+        const auto s = p.sample (file.getFullPathName());
+        ASSERT_FALSE (s->missing);
+        ASSERT_EQ (s->frames(), c.frames);
+        EXPECT_EQ (s->buffer.getSample (0, c.frames - 1), frameValue (c.frames - 1));
+        EXPECT_EQ (s->rootNote, c.root);
+        EXPECT_EQ (s->loopStart, c.loopStart);
+        EXPECT_EQ (s->loopEnd, c.loopEnd);
+    }
+}
+
+TEST (AudioChunks, TheWavReaderIsShownTheChunksTheCheckWalked)
+{
+    // The file as the reader is shown it: a zero where the pad byte is
+    // missing, the patches over that.
+    const auto shown = [] (const Bytes& file, const smp::ChunkCheck& check)
+    {
+        auto b = file;
+
+        if (check.padAt >= 0)
+            b.insert (b.begin() + check.padAt, 0);
+
+        for (const auto& patch : check.patches)
+            for (int k = 0; k < 4; ++k)
+                if (patch.at + k < (juce::int64) b.size())
+                    b[(size_t) (patch.at + k)] = (juce::uint8) patch.bytes[k];
+
+        return b;
+    };
+
+    // The chunk names the framework's WAV reader steps through, always over a pad.
+    const auto names = [] (const Bytes& b)
+    {
+        std::string list;
+
+        for (size_t pos = 12; pos + 8 <= b.size();)
+        {
+            const auto size = juce::ByteOrder::littleEndianInt (b.data() + pos + 4);
+            list += std::string (reinterpret_cast<const char*> (b.data() + pos), 4) + "|";
+            pos += 8 + (size_t) size + (size & 1);
+        }
+
+        return list;
+    };
+
+    const auto odd = pcm24 (1001);
+
+    struct Case { const char* name; Bytes file; const char* names; };
+    const Case cases[] {
+        { "unpadded", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd, -1, false }, { "LIST", cueLabels (2) },
+                              { "axml", xmlChunkText ("<a/>") }, { "smpl", smpl (60, 0, 0) } }),
+          "fmt |data|JUNK|JUNK|smpl|" },
+        { "padded", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd }, { "LIST", cueLabels (2) }, { "smpl", smpl (60, 0, 0) } }),
+          "fmt |data|JUNK|smpl|" },
+        { "unpadded-past-end", riff ({ { "fmt ", fmt (1, 44100, 24) }, { "data", odd, -1, false }, { "LIST", cueLabels (2) },
+                                       { "smpl", smpl (60, 0, 0), 5000 } }),
+          "fmt |data|JUNK|JUNK|" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream in (c.file.data(), c.file.size(), false);
+        const auto check = smp::checkChunks (in, smp::AudioContainer::wav);
+        ASSERT_TRUE (check.sound);
+        EXPECT_EQ (names (shown (c.file, check)), c.names);
     }
 }
 

@@ -89,6 +89,9 @@ namespace
         { "bad-channel-mask.wav", Entry::sample, nullptr },
         { "bad-intensity-stereo.mp3", Entry::sample, nullptr },
         { "chunk-size-overflow.w64", Entry::sample, nullptr },
+        { "mark-claims-65535.aiff", Entry::sample, nullptr },
+        { "comt-claims-65535.aiff", Entry::sample, nullptr },
+        { "mark-comt-100-chunks.aiff", Entry::sample, nullptr },
     };
 }
 
