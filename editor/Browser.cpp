@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace smpui
 {
@@ -56,6 +57,7 @@ Browser::Browser (Ctx& c)
     list.setWantsKeyboardFocus (false);
     list.setRowHeight (rowHeight);
     list.getViewport()->setSingleStepSizes (rowHeight, rowHeight);
+    list.addMouseListener (&releases, true);
     list.getProperties().set ("help", "Click a sound to hear it. Double-click or drag it onto the key map to use it. "
                                       "Click the star to keep it in FAVS.");
     addAndMakeVisible (list);
@@ -90,6 +92,7 @@ Browser::Browser (Ctx& c)
 
 Browser::~Browser()
 {
+    list.removeMouseListener (&releases);
     list.setModel (nullptr);
     search.removeListener (this);
 }
@@ -371,30 +374,12 @@ void Browser::listBoxItemClicked (int r, const juce::MouseEvent& e)
         return;
     }
 
-    if (row.kind == upRow)
+    // The framework tells of a press on a row that was not selected at once,
+    // and of one on a selected row at its release; either way the release
+    // that follows decides.
+    if (row.kind == upRow || row.kind == folderRow || row.kind == libraryRoot)
     {
-        const auto here = fileOf (folder);
-        juce::StringArray folders;
-        {
-            const juce::ScopedLock sl (ctx.processor.library.lock);
-            folders = ctx.processor.library.folders;
-        }
-
-        // As files, so a library folder stored with a trailing slash still
-        // stops the climb.
-        bool atRoot = false;
-        for (const auto& f : folders)
-            atRoot = atRoot || fileOf (f) == here;
-
-        folder = atRoot ? juce::String() : here.getParentDirectory().getFullPathName();
-        rebuild();
-        return;
-    }
-
-    if (row.kind == folderRow || row.kind == libraryRoot)
-    {
-        folder = row.path;
-        rebuild();
+        pressed = { r, rowsVersion, e.mouseDownTime };
         return;
     }
 
@@ -407,6 +392,45 @@ void Browser::listBoxItemClicked (int r, const juce::MouseEvent& e)
 
     if (row.kind == audio && autoPlay)
         ctx.processor.engine.audition (ctx.processor.sample (row.path));
+}
+
+void Browser::released (const juce::MouseEvent& e)
+{
+    const auto press = std::exchange (pressed, {});
+
+    // A press held still for a while is still a click; one that moved is a drag.
+    if (press.row < 0 || press.time != e.mouseDownTime || press.version != rowsVersion
+        || e.source.hasMovedSignificantlySincePressed() || press.row >= (int) rows.size())
+        return;
+
+    const auto row = rows[(size_t) press.row];   // a copy: entering rebuilds the rows
+    enter (row);
+}
+
+void Browser::enter (const Row& row)
+{
+    if (row.kind != upRow)
+    {
+        folder = row.path;
+        rebuild();
+        return;
+    }
+
+    const auto here = fileOf (folder);
+    juce::StringArray folders;
+    {
+        const juce::ScopedLock sl (ctx.processor.library.lock);
+        folders = ctx.processor.library.folders;
+    }
+
+    // As files, so a library folder stored with a trailing slash still
+    // stops the climb.
+    bool atRoot = false;
+    for (const auto& f : folders)
+        atRoot = atRoot || fileOf (f) == here;
+
+    folder = atRoot ? juce::String() : here.getParentDirectory().getFullPathName();
+    rebuild();
 }
 
 void Browser::listBoxItemDoubleClicked (int r, const juce::MouseEvent& e)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The sample browser: the left-hand column that walks the library's folders,
-// searches its index and lists the favourites. A click plays a sound or
-// enters a folder, a double-click uses the row, a row drags onto the key map
-// as "file:" and its path, and a pop-up click offers the row menu.
+// searches its index and lists the favourites. A press plays a sound, a click
+// (a press let go without a drag) enters a folder, a double-click uses the row,
+// a row drags onto the key map as "file:" and its path, and a pop-up click
+// offers the row menu.
 
 #include "editor/Ctx.h"
 #include "editor/SearchIndex.h"
@@ -93,6 +94,8 @@ private:
     void buildFolder();
     void buildRoots (const juce::StringArray& folders);
     void restartScan();
+    void enter (const Row& row);
+    void released (const juce::MouseEvent& e);
     void openAndSay (const juce::String& path);
     void addToLayer (const juce::String& path);
     bool rowsMovedSinceFirstClick() const;
@@ -103,6 +106,25 @@ private:
     int rowsVersion = 0;
     int firstClickVersion = -1;
     juce::String shownView;
+
+    // A plain press on a folder, the up row or a library folder: entered on
+    // its release, so that a press and a move drags the folder instead.
+    struct Press
+    {
+        int row = -1;
+        int version = -1;
+        juce::Time time;
+    };
+    Press pressed;
+
+    // Hears the releases on the list's rows, after the rows themselves.
+    struct Releases : juce::MouseListener
+    {
+        explicit Releases (Browser& b) : owner (b) {}
+        void mouseUp (const juce::MouseEvent& e) override { owner.released (e); }
+        Browser& owner;
+    };
+    Releases releases { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Browser)
 };

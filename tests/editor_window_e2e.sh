@@ -28,6 +28,15 @@ cat >"$XDG_CONFIG_HOME/Morvin Sampler.settings" <<'XML'
 </PROPERTIES>
 XML
 
+# The library holds one folder of three notes, named so that they map
+# chromatically: the browser lists it in its root view.
+samples="$work/home/Samples/Piano Set"
+mkdir -p "$samples" "$HOME/Music/Morvin Sampler"
+for note in C3 E3 G3; do
+    sox -n -r 44100 -c 1 -b 16 "$samples/Piano $note.wav" synth 0.2 sine 440 || fail "sox made no sample"
+done
+printf 'folder=%s\r\n' "$samples" >"$HOME/Music/Morvin Sampler/Library.txt"
+
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1040x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
@@ -96,6 +105,25 @@ same_box() {
     h=$(awk -v s="$scale" -v v="$6" 'BEGIN { printf "%d", v * s }')
     "$probe" same "$1" "$2" $p "$w" "$h"
 }
+# The instrument the app kept in its settings file, as text. The framework's
+# own base64: the length, a dot, then six bits a letter, lowest bits first.
+saved_state() {
+    sed -n 's/.*name="filterState" val="\([^"]*\)".*/\1/p' "$1" | LC_ALL=C awk '
+        BEGIN {
+            t = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+            for (i = 1; i <= 64; i++) v[substr(t, i, 1)] = i - 1
+        }
+        {
+            s = substr($0, index($0, ".") + 1); acc = 0; bits = 0
+            for (i = 1; i <= length(s); i++) {
+                acc += v[substr(s, i, 1)] * 2 ^ bits; bits += 6
+                while (bits >= 8) {
+                    b = acc % 256; acc = int(acc / 256); bits -= 8
+                    if (b == 10 || (b >= 32 && b < 127)) printf "%c", b
+                }
+            }
+        }'
+}
 # A press held for a moment, as a hand clicks.
 click_at() { xdotool mousemove $(at "$1" "$2"); sleep 0.05; xdotool mousedown 1; sleep 0.08; xdotool mouseup 1; }
 
@@ -161,7 +189,69 @@ done
 [[ -n "$chosen" ]] || fail "the instrument button did not change"
 echo "menu: built-in instrument chosen"
 
+# A folder row dragged from the browser onto the key map maps its sounds: the
+# layer tabs count the new zones. The row's folder icon shows it is listed.
+wait_colour 18 138 DD991B || fail "the browser does not list the library folder"
+unmapped=$(shot)
+xdotool mousemove $(at 90 138); sleep 0.05; xdotool mousedown 1
+for i in $(seq 1 12); do
+    xdotool mousemove $(at $((90 + i * 47)) $((138 + i * 5))); sleep 0.03
+done
+xdotool mouseup 1
+mapped=""
+for _ in $(seq 1 50); do
+    same_box "$unmapped" "$(shot)" 254 56 808 34 || { mapped=1; break; }
+    sleep 0.1
+done
+[[ -n "$mapped" ]] || fail "the folder dropped on the key map added no zones"
+echo "browser: folder dragged onto the key map"
+
+# Rename from the instrument menu, chosen with the keys (Up from the top wraps
+# to its last item that can be chosen); the prompt takes the typing at once.
+unnamed=$(shot)
+click_at 356 26
+opened=""
+for _ in $(seq 1 50); do
+    same_box "$unnamed" "$(shot)" 380 60 200 40 || { opened=1; break; }
+    sleep 0.1
+done
+[[ -n "$opened" ]] || fail "the instrument menu did not open"
+xdotool key Up Return
+prompt=""
+for _ in $(seq 1 50); do
+    prompt=$(xdotool search --name '^Name this instrument$' 2>/dev/null | head -1)
+    [[ -n "$prompt" ]] && break
+    sleep 0.1
+done
+[[ -n "$prompt" ]] || fail "Rename... opened no prompt"
+# Typed once the window manager has made the prompt the active window, as a hand would.
+active=""
+for _ in $(seq 1 50); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$prompt" ]] && { active=1; break; }
+    sleep 0.1
+done
+[[ -n "$active" ]] || fail "the prompt never became the active window"
+xdotool type --delay 30 "Brass Pad"
+xdotool key Return
+renamed=""
+for _ in $(seq 1 50); do
+    if ! xdotool search --name '^Name this instrument$' >/dev/null 2>&1 \
+        && ! same_box "$unnamed" "$(shot)" 214 13 136 26; then
+        renamed=1; break
+    fi
+    sleep 0.1
+done
+[[ -n "$renamed" ]] || fail "the prompt did not close with a new caption on the instrument button"
+echo "rename: typed into the prompt"
+
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the app did not quit on SIGTERM"
+state=$(saved_state "$XDG_CONFIG_HOME/Morvin Sampler.settings")
+grep -q '<SampleQuarn [^>]*name="Brass Pad"' <<<"$state" || fail "the saved instrument is not named Brass Pad"
+for note in C3 E3 G3; do
+    grep -qF "/Piano Set/Piano $note.wav\"" <<<"$state" || fail "the saved instrument has no zone on Piano $note.wav"
+done
+echo "saved: the new name and the folder's samples"
 echo "PASS"
 exit 0

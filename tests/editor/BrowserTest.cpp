@@ -1,3 +1,4 @@
+#include "DesktopMouse.h"
 #include "EditorTestKit.h"
 
 #include "../AudioFixtures.h"
@@ -45,6 +46,9 @@ namespace
             EXPECT_TRUE (waitFor ([this] { return ! library().isThreadRunning(); }));
             browser().rebuild();
         }
+
+        // What a test saved in the library file is not left for the next one.
+        ~BrowserTest() override { library().file.deleteFile(); }
 
         Browser& browser() { return rig.root().browser; }
         smp::Library& library() { return rig.processor.library; }
@@ -102,7 +106,20 @@ namespace
 
         int starX() { return browser().list.getVisibleRowWidth() - 10; }
 
-        void clickRow (int r, int x = 40, ModifierKeys mods = left) { click (rowComponent (r), (float) x, 10.0f, mods); }
+        // The editor on the desktop, for events that reach the mouse listeners too.
+        DesktopMouse& mouse()
+        {
+            if (desktop == nullptr)
+                desktop = std::make_unique<DesktopMouse> (*rig.editor);
+            return *desktop;
+        }
+
+        void clickRow (int r, int x = 40, ModifierKeys mods = left)
+        {
+            mouse().click (rowComponent (r), { (float) x, 10.0f }, mods);
+        }
+
+        void doubleClickRow (int r, int x = 40) { mouse().doubleClick (rowComponent (r), { (float) x, 10.0f }); }
 
         // A small library folder: two sub-folders, audio in both letter cases,
         // an instrument, a file of another kind and hidden entries.
@@ -119,6 +136,7 @@ namespace
 
         morvin_test::TempFolder temp { "morvin-browser" };
         Rig rig { false, true };
+        std::unique_ptr<DesktopMouse> desktop;
     };
 }
 
@@ -251,22 +269,70 @@ TEST_F (BrowserTest, DoubleClickingAFolderOnlyEntersIt)
     const auto steps = rig.processor.undoStack.size();
 
     // After the first click, row 1 of bass is low.wav: the later clicks land there.
-    doubleClick (rowComponent (1), 40.0f, 10.0f);
+    doubleClickRow (1);
     EXPECT_EQ (juce::File (browser().folder), lib.getChildFile ("bass"));
     EXPECT_EQ (rowNames(), juce::String (Browser::upName + "|low.wav"));
     EXPECT_EQ (rig.processor.undoStack.size(), steps) << "a sample nobody chose was added";
     EXPECT_TRUE (rig.processor.current->zones.empty());
 
     // A double-click on the up row climbs once, not twice.
-    doubleClick (rowComponent (0), 40.0f, 10.0f);
+    doubleClickRow (0);
     EXPECT_EQ (juce::File (browser().folder), lib);
 
     // A double-click on a sound adds it to the current layer.
     rig.processor.currentLayer = 3;
-    doubleClick (rowComponent (3), 40.0f, 10.0f);   // A snare.wav
+    doubleClickRow (3);   // A snare.wav
     ASSERT_EQ (rig.processor.current->zones.size(), 1u);
     EXPECT_EQ (rig.processor.current->zones[0].layer, 3);
     EXPECT_EQ (rig.processor.undoStack.size(), steps + 1);
+}
+
+TEST_F (BrowserTest, AFolderRowDragsOntoTheKeyMapAndAClickEntersIt)
+{
+    const auto lib = makeFolderFixture();
+    useFolders ({ lib.getFullPathName() });
+    auto& root = rig.root();
+    const auto mapMiddle = root.map.getLocalBounds().getCentre().toFloat();
+
+    // The library folder in the root view drags as itself and stays shut.
+    mouse().drag (rowComponent (0), { 40.0f, 10.0f }, root.map, mapMiddle);
+    EXPECT_TRUE (root.isDragAndDropActive());
+    EXPECT_EQ (root.getCurrentDragDescription().toString(), "file:" + lib.getFullPathName());
+    mouse().release (root.map, mapMiddle.translated (0.0f, 300.0f));   // let go below the map: nothing to map
+    EXPECT_TRUE (waitFor ([&] { return ! root.isDragAndDropActive(); }));
+    EXPECT_TRUE (browser().folder.isEmpty());
+    EXPECT_EQ (rowNames(), juce::String ("Lib"));
+
+    // A click enters it, also after a press held still for a second.
+    mouse().pause();
+    mouse().press (rowComponent (0), { 40.0f, 10.0f });
+    mouse().release (rowComponent (0), { 41.0f, 11.0f }, 1000);
+    ASSERT_EQ (juce::File (browser().folder), lib);
+
+    // A sub-folder dropped on the key map maps its sounds onto the current layer.
+    rig.processor.currentLayer = 2;
+    mouse().drag (rowComponent (1), { 40.0f, 10.0f }, root.map, mapMiddle);
+    EXPECT_EQ (root.getCurrentDragDescription().toString(), "file:" + lib.getChildFile ("bass").getFullPathName());
+    mouse().release (root.map, mapMiddle);
+    EXPECT_TRUE (waitFor ([&] { return ! root.isDragAndDropActive(); }));
+    EXPECT_EQ (juce::File (browser().folder), lib) << "the drag entered the folder";
+    ASSERT_TRUE (waitFor ([this] { return rig.processor.current->zones.size() == 1u; }));
+    EXPECT_EQ (rig.processor.current->zones[0].sample->path, lib.getChildFile ("bass/low.wav").getFullPathName());
+    EXPECT_EQ (rig.processor.current->zones[0].layer, 2);
+
+    // The dragged row stays selected, and a click on a selected row is told at
+    // its release: it enters all the same.
+    ASSERT_TRUE (browser().list.isRowSelected (1));
+    clickRow (1);
+    EXPECT_EQ (rowNames(), juce::String (Browser::upName + "|low.wav"));
+
+    // The up row drags nothing: a press moved off it stays, a click climbs.
+    mouse().drag (rowComponent (0), { 40.0f, 10.0f }, rowComponent (0), { 40.0f, 60.0f });
+    EXPECT_FALSE (root.isDragAndDropActive());
+    mouse().release (rowComponent (0), { 40.0f, 60.0f });
+    EXPECT_EQ (juce::File (browser().folder), lib.getChildFile ("bass"));
+    clickRow (0);
+    EXPECT_EQ (juce::File (browser().folder), lib);
 }
 
 TEST_F (BrowserTest, TheStarKeepsAFavouriteWithoutPlayingIt)
@@ -285,7 +351,7 @@ TEST_F (BrowserTest, TheStarKeepsAFavouriteWithoutPlayingIt)
     EXPECT_FALSE (engine.previewReady) << "the star played the sound";
 
     // A double-click on the star toggles once and neither plays nor adds the sound.
-    doubleClick (rowComponent (3), (float) starX(), 10.0f);
+    doubleClickRow (3, starX());
     EXPECT_FALSE (library().favs.contains (snare));
     EXPECT_FALSE (engine.previewReady);
     EXPECT_TRUE (rig.processor.current->zones.empty());

@@ -1,4 +1,5 @@
 #include "EditorTestKit.h"
+#include "PromptKit.h"
 
 #include "../AudioFixtures.h"
 #include "../TempFolder.h"
@@ -379,4 +380,38 @@ TEST (Relink, TheSameNameInTwoFoldersGoesToTheFirstInPathOrder)
     };
     for (const auto& c : cases)
         EXPECT_EQ (smpui::Relink::keyOf (c.stored), c.key) << c.stored;
+}
+
+// Focus follows the display's active window, so this runs with the other
+// WindowFocus tests, alone.
+TEST (WindowFocus, TheRenamePromptTakesTheTypingAtOnce)
+{
+    Rig rig;
+    const ClosesPrompts closes;
+    const auto old = rig.processor.current->name;
+    ASSERT_TRUE (old.isNotEmpty());
+
+    int renameId = 0;
+    for (const auto& i : itemsOf (rig.root().buildFileMenu()))
+        renameId = i.text == "Rename..." ? i.id : renameId;
+    rig.root().fileMenuChosen (renameId);
+
+    auto* w = openPrompt();
+    ASSERT_NE (w, nullptr);
+    auto* field = w->getTextEditor ("t");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), old);
+
+    // The window manager makes the window active when it will.
+    ASSERT_TRUE (waitFor ([&] { return field->hasKeyboardFocus (false); }, 10000))
+        << "the keys are with " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                                        ? juce::Component::getCurrentlyFocusedComponent()->getName() : "no one");
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, old.length())) << "the old name is not selected";
+
+    // The field's own pending messages run first, as they do before any hand types.
+    waitFor ([] { return false; }, 50);
+    type (*w, "Brass Pad");
+    pressKey (*w, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (waitFor ([&] { return openPrompt() == nullptr; }));
+    EXPECT_TRUE (waitFor ([&] { return rig.processor.current->name == "Brass Pad"; })) << rig.processor.current->name;
 }

@@ -1,5 +1,6 @@
 #include "EditorTestKit.h"
 #include "PanelKit.h"
+#include "PromptKit.h"
 
 #include "editor/QuickPanel.h"
 #include "model/Names.h"
@@ -208,3 +209,41 @@ TEST_P (QuickPixels, DrawsTitlesAndKnobsInTheLooksOwnStyle)
 INSTANTIATE_TEST_SUITE_P (BothLooks, QuickPixels, ::testing::Values (false, true));
 
 } // namespace
+
+// Focus follows the display's active window, so this runs with the other
+// WindowFocus tests, alone.
+TEST (WindowFocus, TheMacroNamePromptTakesTheKeysWhenItsWindowTurnsActiveAndKeepsAMovedFocus)
+{
+    edtest::Rig rig { false, true };
+    const edtest::ClosesPrompts closes;
+    auto& panel = rig.root().quick;
+    panel.macroChosen (2, smpui::QuickPanel::renameId);
+
+    auto* w = edtest::openPrompt();
+    ASSERT_NE (w, nullptr);
+    auto* field = w->getTextEditor ("t");
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (edtest::waitFor ([&] { return field->hasKeyboardFocus (false); }, 10000));
+
+    // A window that turns active with no focus in it yet, as when the window
+    // manager activates it only after it was shown, gives the keys to the field.
+    juce::Component::unfocusAllComponents();
+    ASSERT_FALSE (field->hasKeyboardFocus (false));
+    w->getPeer()->handleFocusGain();
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, juce::String ("Macro 3").length()));
+
+    // Focus moved on with Tab stays there when the window is left and comes back.
+    edtest::pressKey (*w, juce::KeyPress (juce::KeyPress::tabKey));
+    auto* moved = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (moved, nullptr);
+    EXPECT_NE (moved, field);
+    w->getPeer()->handleFocusLoss();
+    w->getPeer()->handleFocusGain();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), moved);
+
+    // Escape cancels.
+    edtest::pressKey (*w, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (edtest::waitFor ([] { return edtest::openPrompt() == nullptr; }));
+    EXPECT_EQ (rig.processor.current->macroNames[2], "Macro 3");
+}
