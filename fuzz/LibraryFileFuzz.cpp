@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "model/OutsideText.h"
 #include "processor/Library.h"
 
 // The text of the library file ("Library.txt"): its folder and favourite lines.
@@ -13,6 +14,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     juce::StringArray folders, favs;
-    smp::Library::readLists (juce::String::createStringFromData (data, (int) size), folders, favs);
+    smp::Library::readLists (smp::textFromBytes (data, size), folders, favs);
     return 0;
 }

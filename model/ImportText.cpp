@@ -1,5 +1,6 @@
 #include "model/ImportText.h"
 
+#include "model/OutsideText.h"
 #include "model/NumberText.h"
 #include "model/PathText.h"
 
@@ -30,7 +31,7 @@ bool readImportText (const juce::File& file, juce::String& text, juce::String& e
 
     // The same decoding as reading a whole file as text: byte-order marks are
     // honoured, and bytes that are not UTF-8 read as Windows-1252.
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    text = textFromBytes (bytes.getData(), bytes.getSize());
     return true;
 }
 

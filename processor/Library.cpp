@@ -1,6 +1,7 @@
 #include "processor/Library.h"
 
 #include "model/FileKinds.h"
+#include "model/OutsideText.h"
 #include "model/FileReplace.h"
 #include "processor/FolderWalk.h"
 
@@ -22,7 +23,12 @@ Library::Library (juce::File libraryFile)
     : juce::Thread ("Morvin Sampler library"),
       file (std::move (libraryFile))
 {
-    readLists (file.existsAsFile() ? file.loadFileAsString() : juce::String(), folders, favs);
+    juce::MemoryBlock bytes;
+
+    if (file.existsAsFile())
+        file.loadFileAsData (bytes);
+
+    readLists (textFromBytes (bytes.getData(), bytes.getSize()), folders, favs);
 
     if (folders.isEmpty())
         folders.add (file.getParentDirectory().getFullPathName());

@@ -41,8 +41,9 @@ public:
     // Adds the path to the favourites, or takes every copy of it out; saves. Message thread.
     void toggleFav (const juce::String& path);
 
-    // Adds the "folder=" and "fav=" lines of a library file's text to the
-    // lists, each value trimmed, empty ones and repeats left out.
+    // Adds the "folder=" and "fav=" lines of a library file's text (as
+    // smp::textFromBytes makes it) to the lists, each value trimmed, empty
+    // ones and repeats left out.
     static void readLists (const juce::String& text, juce::StringArray& folders, juce::StringArray& favs);
 
     // Every audio and instrument file below the folders, sorted by key, at most

@@ -1,5 +1,6 @@
 #include "processor/SampProcessor.h"
 
+#include "model/OutsideText.h"
 #include "model/InstrumentFile.h"
 #include "model/NumberText.h"
 #include "model/PathText.h"
@@ -55,7 +56,7 @@ namespace
         juce::HeapBlock<char> copy ((size_t) length + 4, true);
         std::memcpy (copy.get(), text, (size_t) length);
 
-        return smp::parseXmlText (juce::String::fromUTF8 (copy.get(), (int) std::strlen (copy.get())));
+        return smp::parseXmlText (smp::canonicalText (juce::String::fromUTF8 (copy.get(), (int) std::strlen (copy.get()))));
     }
 
     const juce::XmlElement* firstChild (const juce::XmlElement& parent, const char* tag)

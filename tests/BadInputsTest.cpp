@@ -67,13 +67,14 @@ namespace
         return block;
     }
 
-    enum class Entry { openFile, stateBlock, stateText, sample };
+    enum class Entry { openFile, stateBlock, stateText, sample, libraryFile };
 
     struct Case
     {
         const char* file;
         Entry entry;
-        const char* message;   // what openFile gives; the others give a placeholder or change nothing
+        const char* message;   // what openFile gives, or how a library file's first folder begins (none:
+                               // no folder, so the library file's own); the others give a placeholder or change nothing
     };
 
     const Case cases[] {
@@ -92,6 +93,8 @@ namespace
         { "mark-claims-65535.aiff", Entry::sample, nullptr },
         { "comt-claims-65535.aiff", Entry::sample, nullptr },
         { "mark-comt-100-chunks.aiff", Entry::sample, nullptr },
+        { "library-overlong-utf8.txt", Entry::libraryFile, "/home" },
+        { "library-bom-only.txt", Entry::libraryFile, nullptr },
     };
 }
 
@@ -151,6 +154,18 @@ TEST (BadInputs, EachGivesItsMessageOrAPlaceholderAndChangesNothingElse)
                 EXPECT_TRUE (s->missing);
                 EXPECT_EQ (s->frames(), 0);
                 EXPECT_EQ (p.current, before);
+                break;
+            }
+
+            case Entry::libraryFile:
+            {
+                // The library reads it as its "Library.txt".
+                smp::Library library (file);
+                const juce::ScopedLock sl (library.lock);
+                ASSERT_EQ (library.folders.size(), 1);
+                EXPECT_TRUE (library.folders[0].startsWith (c.message != nullptr ? c.message
+                                                                                  : badInputs.getFullPathName()));
+                EXPECT_TRUE (library.favs.isEmpty());
                 break;
             }
         }
