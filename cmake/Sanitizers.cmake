@@ -25,6 +25,11 @@ if(MORVIN_SANITIZER_FLAGS)
     endif()
 
     add_compile_options(${MORVIN_SANITIZER_FLAGS} -fno-omit-frame-pointer ${MORVIN_SANITIZER_DEBUG})
+
+    # Framework code left unchecked, with the reasons, in the list.
+    if(MORVIN_SANITIZE STREQUAL "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt)
+    endif()
     add_link_options(${MORVIN_SANITIZER_FLAGS})
     add_compile_definitions(MORVIN_SANITIZE=1)
 endif()
