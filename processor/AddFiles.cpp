@@ -57,18 +57,17 @@ void SampleQuarnProcessor::loadShared (const juce::StringArray& paths, std::vect
                                        std::atomic<int>* done, const std::function<bool()>& shouldStop)
 {
     const int count = paths.size();
-    std::vector<smp::FileStamp> stamps;
-    stamps.reserve ((size_t) count);
 
-    for (const auto& path : paths)
-        stamps.push_back (smp::stampOf (path));
-
+    // What the cache holds for the paths; whether the files still look as
+    // they did is asked by the threads, each file once, beside the reading.
+    std::vector<smp::CachedSample> held ((size_t) count);
+    std::vector<smp::FileStamp> stamps ((size_t) count);
     {
         const juce::ScopedLock sl (cacheLock);
 
         for (int i = 0; i < count; ++i)
-            if (auto it = sampleCache.find (paths[i]); it != sampleCache.end() && it->second.stamp == stamps[(size_t) i])
-                loaded[(size_t) i] = it->second.sample;
+            if (auto it = sampleCache.find (paths[i]); it != sampleCache.end())
+                held[(size_t) i] = it->second;
     }
 
     // Files are taken in path order, one at a time, and every file taken is
@@ -97,7 +96,13 @@ void SampleQuarnProcessor::loadShared (const juce::StringArray& paths, std::vect
             if (i >= count)
                 break;
 
-            if (loaded[(size_t) i] == nullptr)
+            stamps[(size_t) i] = smp::stampOf (paths[i]);
+
+            if (held[(size_t) i].sample != nullptr && held[(size_t) i].stamp == stamps[(size_t) i])
+            {
+                loaded[(size_t) i] = std::move (held[(size_t) i].sample);
+            }
+            else
             {
                 loaded[(size_t) i] = smp::readSample (formats, paths[i]);
 
