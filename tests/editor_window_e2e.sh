@@ -105,6 +105,14 @@ same_box() {
     h=$(awk -v s="$scale" -v v="$6" 'BEGIN { printf "%d", v * s }')
     "$probe" same "$1" "$2" $p "$w" "$h"
 }
+# Waits until the screen differs from a screenshot in the root box x, y, w, h, up to about 5 s.
+wait_box_changes() {
+    for _ in $(seq 1 50); do
+        same_box "$1" "$(shot)" "$2" "$3" "$4" "$5" || return 0
+        sleep 0.1
+    done
+    return 1
+}
 # The instrument the app kept in its settings file, as text. The framework's
 # own base64: the length, a dot, then six bits a letter, lowest bits first.
 saved_state() {
@@ -145,12 +153,7 @@ echo "look switch: dark"
 before=$(shot)
 click_at 1000 360
 xdotool key ctrl+a Delete
-deleted=""
-for _ in $(seq 1 50); do
-    same_box "$before" "$(shot)" 634 9 250 16 || { deleted=1; break; }
-    sleep 0.1
-done
-[[ -n "$deleted" ]] || fail "Ctrl+A and Delete changed nothing"
+wait_box_changes "$before" 634 9 250 16 || fail "Ctrl+A and Delete changed nothing"
 xdotool key ctrl+z
 undone=""
 for _ in $(seq 1 50); do
@@ -179,14 +182,9 @@ xdotool mousemove $(at 416 105); sleep 0.6
 xdotool mousemove $(at 960 105); sleep 0.2
 xdotool mousemove $(at 960 124); sleep 0.3
 xdotool mousedown 1; sleep 0.08; xdotool mouseup 1
-chosen=""
-for _ in $(seq 1 50); do
-    # The button's caption changes to the new instrument's name. Its left part
-    # is never under the menu, which opens at the pointer.
-    same_box "$before" "$(shot)" 214 13 136 26 || { chosen=1; break; }
-    sleep 0.1
-done
-[[ -n "$chosen" ]] || fail "the instrument button did not change"
+# The button's caption changes to the new instrument's name. Its left part
+# is never under the menu, which opens at the pointer.
+wait_box_changes "$before" 214 13 136 26 || fail "the instrument button did not change"
 echo "menu: built-in instrument chosen"
 
 # A folder row dragged from the browser onto the key map maps its sounds: the
@@ -198,24 +196,14 @@ for i in $(seq 1 12); do
     xdotool mousemove $(at $((90 + i * 47)) $((138 + i * 5))); sleep 0.03
 done
 xdotool mouseup 1
-mapped=""
-for _ in $(seq 1 50); do
-    same_box "$unmapped" "$(shot)" 254 56 808 34 || { mapped=1; break; }
-    sleep 0.1
-done
-[[ -n "$mapped" ]] || fail "the folder dropped on the key map added no zones"
+wait_box_changes "$unmapped" 254 56 808 34 || fail "the folder dropped on the key map added no zones"
 echo "browser: folder dragged onto the key map"
 
 # Rename from the instrument menu, chosen with the keys (Up from the top wraps
 # to its last item that can be chosen); the prompt takes the typing at once.
 unnamed=$(shot)
 click_at 356 26
-opened=""
-for _ in $(seq 1 50); do
-    same_box "$unnamed" "$(shot)" 380 60 200 40 || { opened=1; break; }
-    sleep 0.1
-done
-[[ -n "$opened" ]] || fail "the instrument menu did not open"
+wait_box_changes "$unnamed" 380 60 200 40 || fail "the instrument menu did not open"
 xdotool key Up Return
 prompt=""
 for _ in $(seq 1 50); do
