@@ -47,9 +47,6 @@ namespace
             browser().rebuild();
         }
 
-        // What a test saved in the library file is not left for the next one.
-        ~BrowserTest() override { library().file.deleteFile(); }
-
         Browser& browser() { return rig.root().browser; }
         smp::Library& library() { return rig.processor.library; }
 
